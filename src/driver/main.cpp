@@ -1,0 +1,2 @@
+// Program entry of the wave simulator.
+int main() { return 0; }

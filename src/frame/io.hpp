@@ -1,0 +1,181 @@
+#pragma once
+// The I/O layer of numbered units.
+//
+// Every message and file of the program goes through numbered units. Unit 5
+// reads standard input and unit 6 writes standard output until a file is
+// connected to them (the frame connects unit 6 to the listing file). Writers
+// and readers that open their own files take a free number from new_unit().
+//
+//  - open/close/rewind/backspace return an error number (0 on success; the
+//    numbers are those of the frame's I/O error-text table, see
+//    iostat_from_errno) for callers that handle failures themselves;
+//  - write_record/write_free/write_bytes and the *_or_fail forms end the run
+//    with an I/O error report (exit status 2) when they fail;
+//  - the console (standard output) is always reachable through
+//    write_console, whatever unit 6 is connected to.
+//
+// Free-format lines begin with one blank and put their items side by side:
+// texts unchanged (trailing blanks kept), integers and reals in their
+// shortest exact form, logicals as T or F; a number that follows a
+// non-blank character is set off by one blank.
+
+#include <bit>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "frame/fixed_text.hpp"
+
+namespace io {
+
+inline constexpr int input_unit = 5;
+inline constexpr int output_unit = 6;
+
+enum class file_status { old_file, new_file, replace, scratch, unknown };
+enum class file_form { formatted, unformatted };
+enum class file_access { sequential, stream };
+
+struct open_options {
+  file_status status = file_status::unknown;
+  file_form form = file_form::formatted;
+  file_access access = file_access::sequential;
+  bool read_only = false;
+  bool position_append = false;
+  int record_length = 0;  // kept for the caller's information only
+};
+
+// Connects unit to the named file (ignored for scratch files). A unit that is
+// already connected is closed first. Returns 0 or an error number.
+int open(int unit, std::string_view name, const open_options& options);
+// As open, but a failure ends the run with an I/O error report.
+void open_or_fail(int unit, std::string_view name, const open_options& options);
+// A unit number that nothing is connected to (10 or above).
+int new_unit();
+bool is_connected(int unit);
+// The unit a named file is connected to, if any (names compared as paths).
+std::optional<int> unit_of_file(std::string_view name);
+// Name of the file connected to unit ("" for none or a scratch file).
+std::string file_name(int unit);
+// Closes the unit; the file stays unless it is a scratch file. Units 5 and
+// 6 fall back to standard input and output. Returns 0 or an error number.
+int close(int unit);
+int rewind(int unit);
+// Steps back over the record last read.
+int backspace(int unit);
+// Flushes and closes every unit (scratch files go).
+void close_all();
+
+// Writes text as one record. Failures end the run.
+void write_record(int unit, std::string_view text);
+// Writes raw bytes to a stream unit. Failures end the run.
+void write_bytes(int unit, std::span<const std::byte> bytes);
+template <class T>
+void write_value(int unit, const T& value) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  static_assert(std::endian::native == std::endian::little, "the wave-data layout is little-endian");
+  write_bytes(unit, std::as_bytes(std::span<const T, 1>(&value, 1)));
+}
+void flush(int unit);
+// One line on standard output.
+void write_console(std::string_view text);
+
+// Reads one record into line (without its line end). Returns 0, -1 at the
+// end of the file, or an error number.
+int read_line(int unit, std::string& line);
+
+// Free-format items.
+std::string format_free_real(double v);
+std::string format_free_integer(long long v);
+
+namespace detail {
+void append_number(std::string& line, std::string_view number);
+inline void append_item(std::string& line, std::string_view s) { line += s; }
+inline void append_item(std::string& line, const std::string& s) { line += s; }
+inline void append_item(std::string& line, const char* s) { line += s; }
+inline void append_item(std::string& line, char c) { line += c; }
+template <std::size_t N>
+void append_item(std::string& line, const fixed_text<N>& s) { line += s.view(); }
+inline void append_item(std::string& line, bool b) { append_number(line, b ? "T" : "F"); }
+template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+void append_item(std::string& line, T v) { append_number(line, format_free_integer(static_cast<long long>(v))); }
+template <class T>
+  requires std::is_floating_point_v<T>
+void append_item(std::string& line, T v) { append_number(line, format_free_real(static_cast<double>(v))); }
+}  // namespace detail
+
+// The free-format line made of the items (with its leading blank).
+template <class... T>
+std::string free_line(const T&... items) {
+  std::string line(" ");
+  (detail::append_item(line, items), ...);
+  return line;
+}
+template <class... T>
+void write_free(int unit, const T&... items) { write_record(unit, free_line(items...)); }
+template <class... T>
+void console_free(const T&... items) { write_console(free_line(items...)); }
+
+// Reads free-format items (numbers and words separated by blanks or commas)
+// starting at the next record and continuing over records until every item
+// is filled; the rest of the last record is dropped. Returns 0, -1 at the
+// end of the file, or an error number (64 for an item that is not a number).
+class list_reader {
+ public:
+  explicit list_reader(int unit) : unit_(unit) {}
+  // Starts a new read statement.
+  list_reader& begin() { pending_.clear(); pos_ = 0; status_ = 0; return *this; }
+  list_reader& operator>>(double& v);
+  list_reader& operator>>(int& v);
+  list_reader& operator>>(long long& v);
+  list_reader& operator>>(std::string& word);
+  list_reader& operator>>(std::span<double> values);
+  int status() const { return status_; }
+
+ private:
+  bool next_token(std::string& token);
+  int unit_;
+  std::string pending_;
+  std::size_t pos_ = 0;
+  int status_ = 0;
+};
+
+// File system.
+bool file_exists(std::string_view name);
+// Renames from to to, replacing an existing to. Returns 0 or an error number.
+int rename_file(std::string_view from, std::string_view to);
+int delete_file(std::string_view name);
+
+// Error number of the I/O error-text table for a system error number.
+int iostat_from_errno(int err);
+
+// Ends the run after an unchecked I/O failure: names the operation, the file
+// and the system's reason on standard error (and on unit 6 when it is a
+// file), then exits with status 2.
+[[noreturn]] void fail(std::string_view operation, std::string_view file, int system_errno);
+
+// Flushes and closes every unit, then ends the process with status.
+[[noreturn]] void exit_with_code(int status);
+
+// Process CPU time in seconds.
+double cpu_time();
+
+struct date_time {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+date_time local_date_time();
+
+// Command line, as given to main.
+void set_command_line(int argc, char** argv);
+int argument_count();
+std::string argument(int i);
+
+// Test support: disconnects every unit and restores units 5 and 6.
+void reset_for_testing();
+
+}  // namespace io
