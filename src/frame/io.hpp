@@ -16,7 +16,7 @@
 //
 // Free-format lines begin with one blank and put their items side by side:
 // texts unchanged (trailing blanks kept), integers and reals in their
-// shortest exact form, logicals as T or F; a number that follows a
+// shortest exact form (a whole real keeps ".0"), logicals as T or F; a number that follows a
 // non-blank character is set off by one blank.
 
 #include <bit>
@@ -67,8 +67,9 @@ int close(int unit);
 int rewind(int unit);
 // Steps back over the record last read.
 int backspace(int unit);
-// Flushes and closes every unit (scratch files go).
-void close_all();
+// Flushes and closes every unit (scratch files go). Returns 0 or the error
+// number of the first close that failed.
+int close_all();
 
 // Writes text as one record. Failures end the run.
 void write_record(int unit, std::string_view text);
@@ -158,8 +159,11 @@ int iostat_from_errno(int err);
 // and the system's reason on standard error (and on unit 6 when it is a
 // file), then exits with status 2.
 [[noreturn]] void fail(std::string_view operation, std::string_view file, int system_errno);
+[[noreturn]] void fail(std::string_view operation, std::string_view file, std::string_view reason);
 
-// Flushes and closes every unit, then ends the process with status.
+// Flushes and closes every unit, then ends the process with status. Lines
+// that cannot be written out make the ending a failure: the I/O error report
+// goes to standard error and a status 0 becomes 2.
 [[noreturn]] void exit_with_code(int status);
 
 // Process CPU time in seconds.
