@@ -38,19 +38,21 @@ bool all_zero_digits(const std::string& s) {
 }  // namespace
 
 std::string A(std::string_view text, int w) {
-  std::string r(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(w))));
-  r.resize(static_cast<std::size_t>(w), ' ');
-  return r;
+  if (w <= 0) return {};
+  const auto width = static_cast<std::size_t>(w);
+  if (text.size() >= width) return std::string(text.substr(0, width));
+  return std::string(width - text.size(), ' ') + std::string(text);
 }
 
 std::string I(long long v, int w) { return I(v, w, 1); }
 
 std::string I(long long v, int w, int min_digits) {
   std::string digits = std::to_string(v < 0 ? -static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v));
-  if (min_digits == 0 && v == 0) return std::string(static_cast<std::size_t>(w), ' ');
+  if (min_digits == 0 && v == 0) return std::string(static_cast<std::size_t>(w > 0 ? w : 1), ' ');
   if (static_cast<int>(digits.size()) < min_digits)
     digits.insert(0, static_cast<std::size_t>(min_digits) - digits.size(), '0');
   if (v < 0) digits.insert(0, 1, '-');
+  if (w == 0) return digits;  // I0.m: as many columns as the number needs
   return right(digits, w);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Laid-out fields of formatted lines.
 //
-//  A      a text unchanged          A(w)   a text cut or blank-padded to w
+//  A      a text unchanged
+//  Aw     a text right-aligned in w columns, or its first w characters
 //  Iw     integer right-aligned in w columns
-//  Iw.m   the same with at least m digits (leading zeros)
+//  Iw.m   the same with at least m digits (leading zeros); I0.m takes as
+//         many columns as the number needs
 //  Fw.d   fixed point, d decimals, right-aligned in w columns
 //  Ew.d   0.ddddE+xx form, d digits of mantissa, right-aligned in w columns
 //
