@@ -1,0 +1,150 @@
+#include "output/swd_writer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "driver/state/error_stop.hpp"
+#include "frame/fixed_text.hpp"
+#include "frame/io.hpp"
+
+static_assert(std::endian::native == std::endian::little, "the wave-data layout is little-endian");
+
+namespace {
+
+constexpr float magic_number = 37.0221f;
+constexpr std::int32_t format_version = 100;
+constexpr std::size_t producer_bytes = 30;
+
+template <class T>
+void append_raw(std::vector<std::byte>& bytes, const T& v) {
+  const auto raw = std::bit_cast<std::array<std::byte, sizeof(T)>>(v);
+  bytes.insert(bytes.end(), raw.begin(), raw.end());
+}
+
+void append_text(std::vector<std::byte>& bytes, std::string_view s) {
+  for (char c : s) bytes.push_back(static_cast<std::byte>(c));
+}
+
+// YYYY-MM-DD HH:MM:SS of the local time now.
+std::string creation_date() {
+  const io::date_time d = io::local_date_time();
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                d.second);
+  return text::fit(buffer, 19);
+}
+
+// Rewrites the int32 at offset of a closed file in place.
+void rewrite_i32(const std::string& name, std::size_t offset, std::int32_t v) {
+  std::FILE* f = std::fopen(name.c_str(), "r+b");
+  if (f == nullptr) io::fail("reopen", name, errno);
+  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) io::fail("seek", name, errno);
+  const auto raw = std::bit_cast<std::array<std::byte, 4>>(v);
+  if (std::fwrite(raw.data(), 1, raw.size(), f) != raw.size()) io::fail("write", name, errno);
+  if (std::fclose(f) != 0) io::fail("close", name, errno);
+}
+
+}  // namespace
+
+void append_f32(std::vector<std::byte>& bytes, double v) { append_raw(bytes, static_cast<float>(v)); }
+void append_i32(std::vector<std::byte>& bytes, std::int32_t v) { append_raw(bytes, v); }
+
+swd_writer::swd_writer(std::string_view type_name) : type_name_(type_name) {}
+
+swd_writer::~swd_writer() { close(); }
+
+std::vector<std::byte> swd_writer::begin(std::string_view file_name, const header_start& start) {
+  close();
+  amplitude_set = start.amplitude_set;
+  steps_declared = start.nsteps;
+  steps_written = 0;
+  file_name_ = std::string(file_name);
+
+  unit = io::new_unit();
+  io::open_or_fail(unit, file_name_,
+                   {.status = io::file_status::replace,
+                    .form = io::file_form::unformatted,
+                    .access = io::file_access::stream});
+  open_ = true;
+  stop_hook_ = add_stop_hook([this] { close(); });
+
+  std::vector<std::byte> h;
+  append_raw(h, magic_number);
+  append_i32(h, format_version);
+  append_i32(h, start.shape);
+  append_i32(h, start.amplitude_set);
+  // Producer: trimmed text, one NUL, blanks to 30 bytes.
+  std::string producer(text::trim_blanks(start.producer).substr(0, producer_bytes - 1));
+  producer += '\0';
+  append_text(h, text::fit(producer, producer_bytes));
+  append_text(h, creation_date());
+  h.push_back(std::byte{0});
+  // The completed input group without its trailing blanks, NUL-terminated.
+  const std::string_view cnml = text::trim_blanks(start.cnml);
+  append_i32(h, static_cast<std::int32_t>(cnml.size() + 1));
+  append_text(h, cnml);
+  h.push_back(std::byte{0});
+  append_f32(h, start.g);
+  append_f32(h, start.lscale);
+  append_i32(h, 0);
+  count_offset_ = h.size();
+  append_i32(h, start.nsteps);
+  append_f32(h, start.dt);
+  append_i32(h, start.order);
+  return h;
+}
+
+void swd_writer::write_header(const std::vector<std::byte>& header) {
+  io::write_bytes(unit, header);
+  buffer_.assign(amplitude_values(), {});
+}
+
+void swd_writer::begin_step(std::size_t values, spectrum a, spectrum b, spectrum c, spectrum d) {
+  if (!open_) throw std::logic_error(type_name_ + ": no file is open for the step");
+  const bool sizes_fit =
+      a.size() == values && b.size() == values && (!four_arrays() || (c.size() == values && d.size() == values));
+  if (!sizes_fit) throw std::invalid_argument(type_name_ + ": arrays of the wrong size for the step");
+  ++steps_written;
+}
+
+void swd_writer::write_buffer() { io::write_bytes(unit, std::as_bytes(std::span(buffer_))); }
+
+void swd_writer::add_step_spectrum(spectrum etah, spectrum etah_t, spectrum psih, spectrum psih_t) {
+  begin_step(spectrum_values(), etah, etah_t, psih, psih_t);
+  const std::array<spectrum, 4> arrays{etah, etah_t, psih, psih_t};
+  for (std::size_t i = 0; i < (four_arrays() ? 4U : 2U); ++i) {
+    convert(arrays[i], buffer_);
+    write_buffer();
+  }
+}
+
+void swd_writer::add_step_amplitudes(spectrum eta, spectrum eta_t, spectrum phi, spectrum phi_t) {
+  begin_step(amplitude_values(), eta, eta_t, phi, phi_t);
+  const std::array<spectrum, 4> arrays{eta, eta_t, phi, phi_t};
+  for (std::size_t i = 0; i < (four_arrays() ? 4U : 2U); ++i) {
+    std::transform(arrays[i].begin(), arrays[i].end(), buffer_.begin(),
+                   [](std::complex<double> c) { return std::complex<float>(c); });
+    write_buffer();
+  }
+}
+
+void swd_writer::close() {
+  if (!open_) return;
+  open_ = false;
+  remove_stop_hook(stop_hook_);
+  const bool mismatch = steps_written != steps_declared;
+  if (mismatch) {
+    io::write_free(io::output_unit, "WARNING: from ", type_name_, " :: close");
+    io::write_free(io::output_unit, "Specified number of time steps = ", steps_declared);
+    io::write_free(io::output_unit, "Number of provided time steps = ", steps_written);
+  }
+  io::flush(unit);  // a failed write of buffered steps ends the run here, naming the file
+  errno = 0;
+  if (io::close(unit) != 0) io::fail("close", file_name_, errno != 0 ? errno : EIO);
+  if (mismatch) rewrite_i32(file_name_, count_offset_, steps_written);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Spectral wave-data file (".swd"): what both writers of the current layout
+// share.
+//
+// The file is a little-endian byte stream without record marks: a header
+// that describes the run (gravity, length scale, step count, time step,
+// order, grid spacing, optional depth and the completed input group as
+// text) and, for every spatial-output instant from t = 0 on, two or four
+// arrays of single-precision complex amplitudes: the elevation, its time
+// derivative and, when the amplitude set is below 3, the potential at z = 0
+// and its time derivative. A field is the real part of the sum over the
+// stored amplitudes c(j) e^(-i j dkx x).
+//
+// Every write is checked; a failed write ends the run with an I/O error
+// report that names the file (exit status 2). While the file is open the
+// writer is registered with error_stop, so a run that stops on an error
+// still closes it. On close the header's step count is rewritten with the
+// number of steps the file holds (after the warning when they differ from
+// the announced count), so a file cut short describes itself truly.
+//
+// A writer refers to itself from the stop hook: it is neither copied nor
+// moved; hold it in place or behind a pointer.
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class swd_writer {
+ public:
+  using spectrum = std::span<const std::complex<double>>;
+
+  swd_writer(const swd_writer&) = delete;
+  swd_writer& operator=(const swd_writer&) = delete;
+  virtual ~swd_writer();
+
+  // One time step from half spectra in the FFT layer's layout (x fastest,
+  // ky rows in FFT order, coefficients divided by the number of points):
+  // the elevation and its time derivative, and, when the amplitude set is
+  // below 3, the potential at z = 0 and its time derivative (not read
+  // otherwise and may then be empty). Each is converted to the file's
+  // amplitudes.
+  void add_step_spectrum(spectrum etah, spectrum etah_t, spectrum psih = {}, spectrum psih_t = {});
+
+  // One time step of arrays that already hold the file's amplitudes, in
+  // file order; written without conversion, two or four as above.
+  void add_step_amplitudes(spectrum eta, spectrum eta_t, spectrum phi = {}, spectrum phi_t = {});
+
+  // Reports a step count that differs from the announced one on the listing
+  // file, closes the file and makes its header tell the steps it holds. Does
+  // nothing when no file is open.
+  void close();
+
+  bool is_open() const { return open_; }
+  const std::string& file_name() const { return file_name_; }
+
+  std::int32_t amplitude_set = 0;   // SWD_FMT given at init: below 3 four arrays a step, else two
+  std::int32_t unit = 0;            // output unit of the open file
+  std::int32_t steps_declared = 0;  // time steps announced in the header
+  std::int32_t steps_written = 0;   // time steps appended so far
+  std::int32_t nx = 0;              // grid points in x
+
+ protected:
+  // type_name names the writer in the close warning ("swd_write_shape_1_or_2").
+  explicit swd_writer(std::string_view type_name);
+
+  // Header fields 1 to 14 (up to and including the order), shape and amplitude
+  // set as given, the step count remembered for the rewrite on close.
+  struct header_start {
+    std::int32_t shape;
+    std::string_view producer;
+    std::string_view cnml;
+    double g;
+    double lscale;
+    std::int32_t amplitude_set;
+    std::int32_t nsteps;
+    double dt;
+    std::int32_t order;
+  };
+  // Closes an open file, resets the counts, opens file_name as a new byte
+  // stream (replacing a file of that name) and returns the header bytes up
+  // to the order field, for the caller to append its grid fields to.
+  std::vector<std::byte> begin(std::string_view file_name, const header_start& start);
+  // Writes the finished header.
+  void write_header(const std::vector<std::byte>& header);
+  bool four_arrays() const { return amplitude_set < 3; }
+
+  // Values of one half spectrum, and amplitudes of one array of the file.
+  virtual std::size_t spectrum_values() const = 0;
+  virtual std::size_t amplitude_values() const = 0;
+  // Converts one half spectrum to the file's amplitudes.
+  virtual void convert(spectrum x, std::span<std::complex<float>> amplitudes) const = 0;
+
+ private:
+  std::string type_name_;
+  std::string file_name_;
+  bool open_ = false;
+  int stop_hook_ = 0;
+  std::size_t count_offset_ = 0;  // byte offset of the header's step count
+  std::vector<std::complex<float>> buffer_;
+
+  void begin_step(std::size_t values, spectrum a, spectrum b, spectrum c, spectrum d);
+  void write_buffer();
+};
+
+// Little-endian header fields.
+void append_f32(std::vector<std::byte>& bytes, double v);
+void append_i32(std::vector<std::byte>& bytes, std::int32_t v);
