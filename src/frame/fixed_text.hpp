@@ -85,6 +85,7 @@ class fixed_text {
 
   friend bool operator==(const fixed_text& a, const fixed_text& b) { return a.chars_ == b.chars_; }
   friend bool operator==(const fixed_text& a, std::string_view b) { return text::padded_equal(a.view(), b); }
+  friend bool operator==(const fixed_text& a, const char* b) { return text::padded_equal(a.view(), b); }
 
  private:
   std::array<char, N> chars_;

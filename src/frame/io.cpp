@@ -37,6 +37,8 @@ constexpr int system_error_base = 1000;
 
 enum class last_operation { none, read, write };
 
+int status_of(int err);
+
 struct unit_entry {
   std::FILE* file = nullptr;
   bool owned = false;  // false for standard input and output
@@ -116,9 +118,9 @@ int close_entry(unit_entry& e) {
   if (!e.file) return 0;
   int status = 0;
   if (e.owned) {
-    if (std::fclose(e.file) != 0) status = iostat_from_errno(errno);
+    if (std::fclose(e.file) != 0) status = status_of(errno);
   } else if (e.writable) {
-    if (std::fflush(e.file) != 0) status = iostat_from_errno(errno);
+    if (std::fflush(e.file) != 0) status = status_of(errno);
   }
   e.file = nullptr;
   return status;
@@ -210,8 +212,13 @@ void prepare_write(int unit, unit_entry& e) {
 }
 
 bool reenter_guard = false;
-// System error number of the last failed open, for open_or_fail.
-int last_open_errno = 0;
+int last_errno_value = 0;
+
+// The table number of a system error, remembered for last_errno.
+int status_of(int err) {
+  last_errno_value = err;
+  return iostat_from_errno(err);
+}
 
 }  // namespace
 
@@ -245,15 +252,13 @@ int open(int unit, std::string_view name, const open_options& options) {
   if (unit < 0) return err_invalid_unit;
   const std::string path = options.status == file_status::scratch ? std::string() : std::string(name);
   if (options.status != file_status::scratch && path.empty()) {
-    last_open_errno = ENOENT;
-    return iostat_from_errno(ENOENT);
+    return status_of(ENOENT);
   }
   bool writable = true;
   errno = 0;
   std::FILE* f = open_stream(path, options, writable);
   if (!f) {
-    last_open_errno = errno ? errno : EIO;
-    return iostat_from_errno(last_open_errno);
+    return status_of(errno ? errno : EIO);
   }
   unit_entry e;
   e.file = f;
@@ -272,9 +277,9 @@ int open(int unit, std::string_view name, const open_options& options) {
   }
   if (options.position_append) {
     if (std::fseek(f, 0, SEEK_END) != 0) {
-      last_open_errno = errno;
+      const int err = errno;
       std::fclose(f);
-      return iostat_from_errno(last_open_errno);
+      return status_of(err);
     }
   } else {
     e.truncate_on_write = options.access == file_access::sequential;
@@ -284,11 +289,13 @@ int open(int unit, std::string_view name, const open_options& options) {
 }
 
 void open_or_fail(int unit, std::string_view name, const open_options& options) {
-  last_open_errno = 0;
+  last_errno_value = 0;
   if (open(unit, name, options) != 0)
     fail("open", name.empty() ? "unit " + std::to_string(unit) : std::string(name),
-         last_open_errno != 0 ? last_open_errno : EIO);
+         last_errno_value != 0 ? last_errno_value : EIO);
 }
+
+int last_errno() { return last_errno_value; }
 
 int new_unit() {
   ensure_consoles();
@@ -337,8 +344,8 @@ int close(int unit) {
 int rewind(int unit) {
   unit_entry* e = find(unit);
   if (!e || !e->file || !e->owned) return 0;
-  if (e->writable && std::fflush(e->file) != 0) return iostat_from_errno(errno);
-  if (std::fseek(e->file, 0, SEEK_SET) != 0) return iostat_from_errno(errno);
+  if (e->writable && std::fflush(e->file) != 0) return status_of(errno);
+  if (std::fseek(e->file, 0, SEEK_SET) != 0) return status_of(errno);
   e->last = last_operation::none;
   e->truncate_on_write = e->access == file_access::sequential;
   return 0;
@@ -348,9 +355,9 @@ int backspace(int unit) {
   unit_entry* e = find(unit);
   if (!e || !e->file) return err_invalid_unit;
   if (!e->owned) return 23;  // BACKSPACE ERROR: a console stream cannot step back
-  if (e->writable && std::fflush(e->file) != 0) return iostat_from_errno(errno);
+  if (e->writable && std::fflush(e->file) != 0) return status_of(errno);
   long pos = std::ftell(e->file);
-  if (pos < 0) return iostat_from_errno(errno);
+  if (pos < 0) return status_of(errno);
   e->last = last_operation::none;
   if (pos == 0) return 0;
   // Step over the line end of the previous record, then back to the line
@@ -362,7 +369,7 @@ int backspace(int unit) {
   };
   if (byte_at(p) != '\n') ++p;  // last record without a line end
   while (p > 0 && byte_at(p - 1) != '\n') --p;
-  if (std::fseek(e->file, p, SEEK_SET) != 0) return iostat_from_errno(errno);
+  if (std::fseek(e->file, p, SEEK_SET) != 0) return status_of(errno);
   e->truncate_on_write = e->access == file_access::sequential;
   return 0;
 }
@@ -424,7 +431,7 @@ int read_line(int unit, std::string& line) {
   if (c == EOF && std::ferror(e->file)) {
     const int err = errno ? errno : EIO;
     std::clearerr(e->file);
-    return iostat_from_errno(err);
+    return status_of(err);
   }
   if (!any) {
     std::clearerr(e->file);
@@ -558,12 +565,12 @@ bool file_exists(std::string_view name) {
 }
 
 int rename_file(std::string_view from, std::string_view to) {
-  if (std::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) return iostat_from_errno(errno);
+  if (std::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) return status_of(errno);
   return 0;
 }
 
 int delete_file(std::string_view name) {
-  if (::unlink(std::string(name).c_str()) != 0) return iostat_from_errno(errno);
+  if (::unlink(std::string(name).c_str()) != 0) return status_of(errno);
   return 0;
 }
 

@@ -154,6 +154,8 @@ int delete_file(std::string_view name);
 
 // Error number of the I/O error-text table for a system error number.
 int iostat_from_errno(int err);
+// System error number behind the last error number the layer returned.
+int last_errno();
 
 // Ends the run after an unchecked I/O failure: names the operation, the file
 // and the system's reason on standard error (and on unit 6 when it is a

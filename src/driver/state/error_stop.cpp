@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/frame.hpp"
 #include "frame/io.hpp"
 
 namespace {
@@ -32,6 +33,7 @@ void error_stop() {
   // a failing hook that ends up here again cannot loop.
   auto list = std::exchange(hooks(), {});
   for (auto it = list.rbegin(); it != list.rend(); ++it) it->action();
+  frame_stop("KEPLI");
   io::exit_with_code(1);
 }
 

@@ -1,0 +1,91 @@
+#include "driver/main_program.hpp"
+
+#include <string>
+
+#include "driver/identification.hpp"
+#include "driver/run.hpp"
+#include "driver/state/config.hpp"
+#include "driver/state/error_stop.hpp"
+#include "frame/frame.hpp"
+#include "frame/io.hpp"
+#include "frame/layout.hpp"
+
+namespace {
+
+fixed_text<200> program_stem;
+fixed_text<input_file_name_length> input_file_name;
+
+void write_output_line(const std::string& label, const option_list& list) {
+  std::string line = io::free_line(label);
+  for (const auto& entry : list) line += entry.view();
+  io::write_record(io::output_unit, line);
+}
+
+}  // namespace
+
+void reduce_output_choice() {
+  option_list& output = config().OUTPUT;
+  if (any_equals(output, "swd")) {
+    output.fill(fixed_text<10>("swd"));
+    write_output_line("Info: output = ", output);
+  } else if (any_equals(output, "swd_old")) {
+    output.fill(fixed_text<10>("swd_old"));
+    write_output_line("Info: output = ", output);
+  } else {
+    output.fill(fixed_text<10>("swd"));
+    io::write_free(io::output_unit, "Info: Only SWD output format is supported.");
+    write_output_line("      output = ", output);
+  }
+}
+
+void write_end_report(long long evaluations, double cpu_seconds) {
+  const auto& solver = config().SOLVER;
+  if (solver == "HOSM" || solver == "SecondOrderODE")
+    io::write_record(io::output_unit, layout::I(evaluations, 8) + " function evaluations");
+  io::write_record(io::output_unit, "Time spent:" + layout::F(cpu_seconds, 8, 1) + " sec.");
+}
+
+int main_program() {
+  program_stem.assign("KEPLI");
+  set_program_identification("KEPLI", "Tarni Wave Modeller", "1.0-03", "", "", release_date(build_date()));
+  const program_identification& ids = identification();
+
+  int input_unit = io::input_unit;
+  int output_unit = io::output_unit;
+  frame_units(1, input_unit, output_unit);
+  std::string listing = std::string(program_stem.trim_blanks()) + ".LIS";
+  frame_keys("PUT", "OUTNAME", listing);
+  bool started = false;
+  frame_start(ids.id.view(), ids.title.view(), ids.version.view(), ids.update.view(), ids.notes.view(),
+              ids.date.view(), "SHORT", started);
+
+  if (io::argument_count() != 1) {
+    io::write_free(io::output_unit, "Usage: KEPLI inputfilename");
+    io::write_free(io::output_unit, "An input file must be specified.");
+    error_stop();
+  }
+  // A longer name would be cut to the name of some other file.
+  const std::string argument = io::argument(1);
+  if (text::blank_trimmed_length(argument) > input_file_name_length) {
+    io::write_free(io::output_unit, "Error: The input file name is longer than 200 characters:");
+    io::write_free(io::output_unit, argument);
+    error_stop();
+  }
+  input_file_name.assign(argument);
+  read_input_group(input_file_name.view());
+
+  reduce_output_choice();
+
+  run_set_up();
+  run_time_loop();
+
+  const long long evaluations = function_evaluations();
+  write_end_report(evaluations, io::cpu_time() - integration_start_cpu());
+  release_run();
+  if (run_state().run_failed != 0) {
+    io::write_free(io::output_unit, "Program exited with error.");
+    error_stop();
+  }
+  frame_stop(ids.id.view());
+  return 0;
+}

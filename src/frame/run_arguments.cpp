@@ -1,0 +1,3 @@
+#include "frame/run_arguments.hpp"
+
+bool is_batch_mode() { return false; }

@@ -1,0 +1,179 @@
+#include "driver/main_program.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "driver/identification.hpp"
+#include "driver/state/config.hpp"
+#include "frame/io.hpp"
+#include "testing/work_dir.hpp"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::write_file;
+
+struct run_result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program in the current directory.
+run_result run_kepli(const std::string& arguments) {
+  const std::string command = std::string("'") + KEPLI_BINARY + "' " + arguments + " >stdout.txt 2>stderr.txt";
+  const int raw = std::system(command.c_str());
+  run_result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("stdout.txt"), read_file("stderr.txt")};
+  std::filesystem::remove("stdout.txt");
+  std::filesystem::remove("stderr.txt");
+  return r;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+const std::string usage_lines = " Usage: KEPLI inputfilename\n An input file must be specified.\n";
+
+class program_run : public ::testing::Test {
+ protected:
+  testing_support::work_dir dir_;
+};
+
+TEST_F(program_run, wrong_argument_count_writes_usage_to_the_listing_and_fails) {
+  for (const char* arguments : {"", "a.nml b.nml"}) {
+    SCOPED_TRACE(arguments);
+    const run_result r = run_kepli(arguments);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(read_file("KEPLI.LIS"), usage_lines));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(program_run, each_run_keeps_the_previous_listing_as_backup) {
+  run_kepli("");
+  write_file("KEPLI.LIS", "listing of run 2");
+  run_kepli("");
+  EXPECT_EQ(read_file("KEPLI.LIS.bak"), "listing of run 2");
+  write_file("KEPLI.LIS", "listing of run 3");
+  run_kepli("");
+  EXPECT_EQ(read_file("KEPLI.LIS.bak"), "listing of run 3");  // run 2's backup is gone
+  EXPECT_TRUE(ends_with(read_file("KEPLI.LIS"), usage_lines));
+}
+
+TEST_F(program_run, a_listing_that_cannot_be_opened_fails_on_standard_error) {
+  std::filesystem::create_directory("KEPLI.LIS");
+  const run_result r = run_kepli("input.nml");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: Error opening KEPLI.LIS\nError:    601:FILE ALREADY EXISTS\n");
+  EXPECT_TRUE(std::filesystem::is_directory("KEPLI.LIS"));
+}
+
+TEST_F(program_run, a_failed_backup_keeps_both_files) {
+  write_file("KEPLI.LIS", "previous listing");
+  std::filesystem::create_directory("KEPLI.LIS.bak");
+  write_file("KEPLI.LIS.bak/older", "older");
+  const run_result r = run_kepli("input.nml");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Error opening KEPLI.LIS"), std::string::npos);
+  EXPECT_EQ(read_file("KEPLI.LIS"), "previous listing");
+  EXPECT_EQ(read_file("KEPLI.LIS.bak/older"), "older");
+}
+
+TEST_F(program_run, an_input_name_beyond_200_characters_is_refused) {
+  const std::string name(201, 'n');
+  const run_result r = run_kepli(name);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(read_file("KEPLI.LIS"),
+                        " Error: The input file name is longer than 200 characters:\n " + name + "\n"));
+}
+
+TEST(release_date, from_the_build_date) {
+  EXPECT_EQ(release_date("Mar 30 2020"), "30-MAR-2020");
+  EXPECT_EQ(release_date("Mar  5 2021"), " 5-MAR-2021");
+  EXPECT_EQ(release_date("Dec 31 2026"), "31-DEC-2026");
+  const std::string built = release_date(build_date());
+  ASSERT_EQ(built.size(), 11u);
+  EXPECT_EQ(built[2], '-');
+  EXPECT_EQ(built[6], '-');
+  for (int i : {3, 4, 5}) EXPECT_TRUE(built[static_cast<std::size_t>(i)] >= 'A' && built[static_cast<std::size_t>(i)] <= 'Z');
+}
+
+class listing_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    io::reset_for_testing();
+    reset_config();
+    io::open_options o;
+    o.status = io::file_status::replace;
+    ASSERT_EQ(io::open(6, "listing.txt", o), 0);
+  }
+  void TearDown() override {
+    io::reset_for_testing();
+    reset_config();
+  }
+  std::string listing() {
+    io::close(6);
+    return read_file("listing.txt");
+  }
+  testing_support::work_dir dir_;
+};
+
+std::string entries(const char* value) {
+  std::string s;
+  for (int i = 0; i < 15; ++i) s += text::fit(value, 10);
+  return s;
+}
+
+TEST_F(listing_test, output_choice_becomes_swd_or_swd_old) {
+  struct choice_case {
+    std::vector<const char*> given;  // OUTPUT entries from the first on
+    const char* result;
+    std::string lines;
+  };
+  const std::string info = " Info: output = ";
+  const std::string only = " Info: Only SWD output format is supported.\n       output = ";
+  const choice_case cases[] = {
+      {{"eta", "swd"}, "swd", info + entries("swd") + "\n"},
+      {{"swd_old"}, "swd_old", info + entries("swd_old") + "\n"},
+      {{"swd_old", "swd"}, "swd", info + entries("swd") + "\n"},
+      {{"SWD"}, "swd", only + entries("swd") + "\n"},
+      {{}, "swd", only + entries("swd") + "\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    for (std::size_t i = 0; i < c.given.size(); ++i) config().OUTPUT[i] = c.given[i];
+    reduce_output_choice();
+    for (const auto& entry : config().OUTPUT) EXPECT_EQ(entry, fixed_text<10>(c.result));
+    EXPECT_EQ(listing(), c.lines) << (c.given.empty() ? "(none)" : c.given[0]);
+  }
+}
+
+TEST_F(listing_test, end_report_lines) {
+  struct report_case {
+    const char* solver;
+    long long evaluations;
+    double seconds;
+    std::string lines;
+  };
+  const report_case cases[] = {
+      {"HOSM", 123456, 1234.56, "  123456 function evaluations\nTime spent:  1234.6 sec.\n"},
+      {"SecondOrderODE", 7, 0.04, "       7 function evaluations\nTime spent:     0.0 sec.\n"},
+      {"Linear", 7, 12.0, "Time spent:    12.0 sec.\n"},
+      {"SecondOrder", 7, 12.0, "Time spent:    12.0 sec.\n"},
+      {"Stokes", 7, 12345678.0, "Time spent:******** sec.\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    config().SOLVER = c.solver;
+    write_end_report(c.evaluations, c.seconds);
+    EXPECT_EQ(listing(), c.lines) << c.solver;
+  }
+}
+
+}  // namespace
