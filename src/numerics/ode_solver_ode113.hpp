@@ -1,0 +1,83 @@
+#pragma once
+// Variable-order, variable-step Adams integrator ("ode113").
+//
+// The method of Shampine and Gordon (1975): predict-evaluate-correct-evaluate
+// Adams formulas of orders 1 to 12 in modified divided-difference form with
+// local extrapolation, control of the local error per unit step, output by
+// interpolation, raising of tolerances too small for the precision and a
+// stiffness diagnosis. `integrate` is the driver; `step` (one step with error
+// control, order and step-size choice) and `intrp` (the interpolation to an
+// output point) work on their arguments only and can be used on their own.
+//
+// Error weights are wt(l) = relerr/eps |y(l)| + abserr/eps with eps the
+// larger tolerance; a weight that is zero, negative or not finite (a zero
+// component under a pure relative test, a non-finite state) and a
+// non-finite derivative end the call with outcome 6.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "numerics/ode_solver.hpp"
+
+class ode_solver_ode113 final : public ode_solver {
+ public:
+  static constexpr int max_order = 12;
+  static constexpr int max_steps = 500000;   // steps per call before outcome 4
+  static constexpr int stiff_steps = 50;     // consecutive low-order steps that mean stiff
+
+  // Everything one Adams step reads and keeps between steps.
+  struct step_state {
+    explicit step_state(std::int64_t n);
+
+    std::int64_t n;
+    double x = 0.0;     // the independent variable
+    double h = 0.0;     // step size to try; on return the proposal for the next
+    double eps = 0.0;   // local error tolerance; raised on a crash
+    double hold = 0.0;  // step size of the last accepted step
+    int k = 0;          // order to try; on return the order for the next step
+    int kold = 0;       // order of the last accepted step
+    int ns = 0;         // steps taken with the current step size
+    bool start = true;  // the next step is the first of an integration
+    bool phase1 = false;  // start phase: the order rises every step
+    bool nornd = false;   // rounding compensation off
+    std::array<double, 12> psi{}, alpha{}, beta{}, v{}, w{};
+    std::array<double, 13> sigma{}, g{};
+    std::vector<double> phi;  // modified divided differences, 16 columns of n
+    std::vector<double> p;    // predicted solution
+    std::vector<double> yp;   // derivative work; f(x, y) after an accepted step
+
+    double* phi_col(int c) { return phi.data() + static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(n); }
+    const double* phi_col(int c) const { return phi.data() + static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(n); }
+  };
+
+  enum class step_result {
+    accepted,  // x and y advanced by the step
+    crash,     // nothing taken: step size or tolerance too small (h or eps raised)
+    failed,    // a derivative or the corrected solution is not finite
+  };
+
+  ode_solver_ode113(std::int64_t neqn, ode_rhs f, double relerr, double abserr);
+
+  void integrate(std::span<double> y, std::span<double> yp, double& t, double tout) override;
+
+  // One Adams step from (s.x, y) with error weights wt (all positive).
+  static step_result step(step_state& s, std::span<double> y, std::span<const double> wt, const ode_rhs& f);
+
+  // The solution and its derivative at xout from the differences of the last
+  // step (x, yy, kold, phi, psi of s).
+  static void intrp(const step_state& s, std::span<const double> yy, double xout, std::span<double> yout,
+                    std::span<double> ypout);
+
+ private:
+  ode_rhs f_;
+  step_state st_;
+  std::vector<double> yy_;     // solution at st_.x
+  std::vector<double> wt_;     // error weights
+  std::vector<double> ypout_;  // derivative at the last output point
+  double told_ = 0.0;          // the t returned by the previous call
+  double delsgn_ = 0.0;        // direction of integration
+  int isnold_ = 0;             // sign of iflag on the previous call
+};
