@@ -1,0 +1,122 @@
+#pragma once
+// The FFT layer: transforms between real fields and half spectra on the
+// simulation grid and on the extended (dealiasing) grid, with padding,
+// truncation and dealiasing between the two.
+//
+// One fft_layer owns its FFTW plans (made once, FFTW_ESTIMATE) and its
+// aligned work arrays; plans are destroyed before the arrays. Every
+// operation here writes into caller buffers and allocates nothing, for the
+// hot path; the process-wide procedures of numerics/fft.hpp add the forms
+// that return new arrays, with bit-identical results.
+//
+// Half spectrum of a real field f on nx by ny points, complex (nxh, ny),
+// nxh = nx/2 + 1, x fastest (entry (p, q) at p + q * nxh):
+//   F(p, q) = 1/(nx ny) sum_ij f(i, j) exp(-2 pi I (p i / nx + q j / ny)),
+// so F(0, 0) is the mean and cos(kx x) has 0.5 at kx. Column p holds
+// kx = p dkx (kx >= 0 only; -kx follows from conjugate symmetry); row q
+// holds ky in FFT order. For even nx the column nx/2 is the Nyquist column,
+// for even ny the row ny/2 is the Nyquist row. Forward transforms divide by
+// the point count, backward transforms are unscaled and invert them.
+//
+// Arguments are contiguous arrays of exactly the stated size (a size
+// mismatch prints a message naming the operation and stops the run); only
+// dealias_ext changes its argument. Input and output may be any vectors:
+// caller arrays need no special alignment.
+//
+// Not reentrant: all operations share the work arrays.
+
+#include <complex>
+#include <cstdint>
+#include <span>
+
+#include "numerics/fftw_handles.hpp"
+
+struct fft_sizes {
+  std::int64_t nx = 0, ny = 0, nxh = 0, nyh = 0, npts = 0;
+  std::int64_t nx_ext = 0, ny_ext = 0, nxh_ext = 0, nyh_ext = 0, npts_ext = 0;
+  bool nx_even = false, ny_even = false;  // simulation grid
+  int ndim = 1;                           // 2 when ny > 1
+};
+
+class fft_layer {
+ public:
+  using complex = std::complex<double>;
+
+  // Sizes of the simulation grid and of the extended grid (never smaller).
+  // Plans for a grid with one row are one-dimensional; the axis transforms
+  // exist only for two-dimensional grids.
+  fft_layer(std::int64_t nx, std::int64_t ny, std::int64_t nx_ext, std::int64_t ny_ext);
+  fft_layer(const fft_layer&) = delete;
+  fft_layer& operator=(const fft_layer&) = delete;
+  fft_layer(fft_layer&&) noexcept = default;
+  fft_layer& operator=(fft_layer&&) noexcept = default;
+  ~fft_layer() = default;
+
+  const fft_sizes& sizes() const { return s_; }
+
+  // Whole-field transforms. f: (nx, ny) real, F: (nxh, ny) complex; the
+  // _ext forms use the extended sizes.
+  void forward(std::span<const double> f, std::span<complex> F);
+  void backward(std::span<const complex> F, std::span<double> f);
+  void forward_ext(std::span<const double> f, std::span<complex> F);
+  void backward_ext(std::span<const complex> F, std::span<double> f);
+
+  // Padding: embeds a simulation-grid half spectrum A (nxh, ny) into a zero
+  // extended one R (nxh_ext, ny_ext). A Nyquist column or row of A whose
+  // direction grows is split evenly between +N/2 and -N/2, so R describes the
+  // same trigonometric interpolant.
+  void spectrum_pad(std::span<const complex> A, std::span<complex> R) const;
+  // Truncation: keeps the modes of B (nxh_ext, ny_ext) that the simulation
+  // grid holds, folding the +N/2 and -N/2 coefficients into its Nyquist
+  // entries. spectrum_truncate(spectrum_pad(A)) == A for the half spectrum
+  // of a real field.
+  void spectrum_truncate(std::span<const complex> B, std::span<complex> T) const;
+
+  // Composites (the spectra in between never leave the work arrays).
+  void forward_to_ext(std::span<const double> f, std::span<complex> R);        // pad(forward(f))
+  void backward_to_ext(std::span<const complex> A, std::span<double> f_ext);   // backward_ext(pad(A))
+  void forward_truncated(std::span<const double> f_ext, std::span<complex> T); // truncate(forward_ext(f_ext))
+  void backward_truncated(std::span<const complex> B, std::span<double> f);    // backward(truncate(B))
+  void restrict_to_grid(std::span<const double> f_ext, std::span<double> f);   // extended field -> grid
+  void interpolate_to_ext(std::span<const double> f, std::span<double> f_ext); // grid field -> extended
+  // Removes in place every mode of an extended field that the simulation
+  // grid cannot hold: backward_ext(pad(truncate(forward_ext(f_ext)))).
+  void dealias_ext(std::span<double> f_ext);
+
+  // Transforms along one axis (two-dimensional grids only). Along x: f (nx,
+  // ny) <-> G (nxh, ny), divided by nx; along y: f (nx, ny) <-> H (nx, nyh),
+  // divided by ny. The _ext forms use the extended sizes.
+  void forward_x(std::span<const double> f, std::span<complex> G);
+  void forward_y(std::span<const double> f, std::span<complex> H);
+  void backward_x(std::span<const complex> G, std::span<double> f);
+  void backward_y(std::span<const complex> H, std::span<double> f);
+  void forward_x_ext(std::span<const double> f, std::span<complex> G);
+  void forward_y_ext(std::span<const double> f, std::span<complex> H);
+  void backward_x_ext(std::span<const complex> G, std::span<double> f);
+  void backward_y_ext(std::span<const complex> H, std::span<double> f);
+
+  // Hilbert transform along x of a one-dimensional field (cos kx -> sin kx,
+  // the mean removed). A grid with more than one row stops the run.
+  void hilbert(std::span<const double> f, std::span<double> out);
+  void hilbert_ext(std::span<const double> f, std::span<double> out);
+
+ private:
+  // The real and half-spectrum sides of one grid with its plans.
+  struct grid_plans {
+    std::int64_t nx = 0, ny = 0, nxh = 0, nyh = 0, npts = 0;
+    fftw_array<double> real;      // (nx, ny)
+    fftw_array<complex> half;     // (nxh, ny): also the spectra along x
+    fftw_array<complex> yhalf;    // (nx, nyh): spectra along y (2-D only)
+    fftw_plan_owner forward, backward;
+    fftw_plan_owner forward_x, forward_y, backward_x, backward_y;  // 2-D only
+  };
+
+  static void make_plans(grid_plans& g, bool two_dimensional);
+  void spectrum_pad_scaled(const complex* A, complex* R, std::int64_t divisor) const;
+  void spectrum_truncate_scaled(const complex* B, complex* T, std::int64_t divisor) const;
+  void hilbert_on(grid_plans& g, std::span<const double> f, std::span<double> out, const char* name);
+
+  fft_sizes s_;
+  grid_plans sim_;
+  grid_plans ext_;
+};
