@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "driver/state/config.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
+#include "numerics/grid.hpp"
 
 namespace {
 
-// Instants closer than this are one instant of both lists.
-constexpr double same_instant = 2.220446049250313e-13;
+// Instants closer than this are one instant of both lists; points closer
+// than this to a node lie on it.
+constexpr double coincidence = 2.220446049250313e-13;
 
 // Instant k (0-based) of n equally spaced instants over [0, tmax]: the
 // quotient first, so the first instant is exactly 0, the last exactly tmax,
@@ -27,6 +31,14 @@ std::vector<double> instants(std::int32_t n, double tmax) {
 }
 
 double interval(std::int32_t n, double tmax) { return n >= 2 ? tmax / static_cast<double>(n - 1) : 0.0; }
+
+// Index of the coordinate nearest to v, the lowest on ties.
+std::size_t nearest(const std::vector<double>& coords, double v) {
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < coords.size(); ++k)
+    if (std::abs(coords[k] - v) < std::abs(coords[best] - v)) best = k;
+  return best;
+}
 
 // Nearest integer, halves away from zero; clamped far outside any field width
 // so that infinities and huge values print as asterisks instead of wrapping.
@@ -66,7 +78,7 @@ time_save::time_save(std::int32_t n_sf_in, std::int32_t n_ts_in, double tmax)
       append(t_ts[j++], false, true);
     } else if (j >= t_ts.size()) {
       append(t_sf[i++], true, false);
-    } else if (std::abs(t_sf[i] - t_ts[j]) < same_instant) {
+    } else if (std::abs(t_sf[i] - t_ts[j]) < coincidence) {
       append(t_sf[i], true, true);
       ++i;
       ++j;
@@ -89,6 +101,38 @@ void time_save::print_progress(double t, double tmax, double elapsed) {
   const auto percent = static_cast<std::int32_t>(std::clamp(10 * nint(10.0 * done / tmax), -999LL, 9999LL));
   if (percent != last_percent) write_progress(progress_line(percent, (tmax - done) * elapsed / done));
   last_percent = percent;
+}
+
+void time_save::find_location_indices(std::int32_t n, const grid& g, std::span<std::int32_t> ix,
+                                      std::span<std::int32_t> iy, std::span<double> xy) {
+  const auto& c = config();
+  const auto count = static_cast<std::size_t>(std::max(n, 0));
+  if (count > c.TIME_SERIES_LOCATIONS_X.size() || ix.size() < count || iy.size() < count || xy.size() < 2 * count)
+    throw std::invalid_argument("time_save::find_location_indices: more points than locations or room");
+  std::fill(xy.begin(), xy.end(), 0.0);
+  const std::vector<double> x = g.get_x_vector();
+  const std::vector<double> y = g.get_y_vector();
+  const bool moving = std::abs(c.TIME_SERIES_SHIP_SPEED[0]) + std::abs(c.TIME_SERIES_SHIP_SPEED[1]) != 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    double& px = xy[2 * i];
+    double& py = xy[2 * i + 1];
+    px = std::fmod(c.TIME_SERIES_LOCATIONS_X[i], g.lx);
+    if (g.ndim == 2) py = std::fmod(c.TIME_SERIES_LOCATIONS_Y[i], g.ly);
+    const std::size_t f = nearest(x, px);
+    const std::size_t h = nearest(y, py);
+    const bool on_node = std::abs(x[f] - px) <= coincidence && std::abs(y[h] - py) <= coincidence && !moving;
+    if (!on_node && c.TIME_SERIES_LOCATIONS_EXACT) {
+      ix[i] = 0;
+      iy[i] = 0;
+      continue;
+    }
+    if (!on_node) {
+      px = x[f];
+      py = y[h];
+    }
+    ix[i] = static_cast<std::int32_t>(f + 1);
+    iy[i] = static_cast<std::int32_t>(h + 1);
+  }
 }
 
 std::string progress_start_line() { return layout::I(0, 3) + "% [--D --:--:--]"; }

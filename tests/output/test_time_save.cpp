@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/state/config.hpp"
 #include "frame/io.hpp"
+#include "numerics/grid.hpp"
 #include "output/time_save.hpp"
 
 namespace {
@@ -137,6 +140,77 @@ TEST_F(ProgressOutput, PrintsOnEachNewTenPercentStepToConsoleAndListing) {
   listing << in.rdbuf();
   EXPECT_EQ(listing.str(), expected);
   EXPECT_EQ(s.last_percent, 0);
+}
+
+struct point_case {
+  const char* label;
+  double x, y;
+  bool exact;
+  double ship_speed;
+  std::int32_t ix, iy;
+  double px, py;
+};
+
+// Places each case's point alone and checks indices and position.
+void check_points(const grid& g, std::initializer_list<point_case> cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    reset_config();
+    config().TIME_SERIES_LOCATIONS_X[0] = c.x;
+    config().TIME_SERIES_LOCATIONS_Y[0] = c.y;
+    config().TIME_SERIES_LOCATIONS_EXACT = c.exact;
+    config().TIME_SERIES_SHIP_SPEED = {c.ship_speed, 0.0};
+    std::vector<std::int32_t> ix(1, -1), iy(1, -1);
+    std::vector<double> xy(2, -1.0);
+    time_save::find_location_indices(1, g, ix, iy, xy);
+    EXPECT_EQ(ix[0], c.ix);
+    EXPECT_EQ(iy[0], c.iy);
+    EXPECT_EQ(xy[0], c.px);
+    EXPECT_EQ(xy[1], c.py);
+  }
+  reset_config();
+}
+
+TEST(FindLocationIndices, OneDimensionalPointsFoldAndSnap) {
+  const grid g(100, 1, std::numbers::pi, std::numbers::pi, 1, 1, 9.81, -1.0);  // nodes 0..99 m
+  check_points(g, {
+      {"on a node", 30.0, 0.0, true, 0.0, 31, 1, 30.0, 0.0},
+      {"y ignored in one dimension", 30.0, 7.0, true, 0.0, 31, 1, 30.0, 0.0},
+      {"negative keeps its sign, exact", -10.0, 0.0, true, 0.0, 0, 0, -10.0, 0.0},
+      {"negative snaps to the nearest node", -10.0, 0.0, false, 0.0, 1, 1, 0.0, 0.0},
+      {"x = lx folds onto node 1", 100.0, 0.0, true, 0.0, 1, 1, 0.0, 0.0},
+      {"beyond the domain folds", 250.0, 0.0, true, 0.0, 51, 1, 50.0, 0.0},
+      {"halfway snaps to the lower node", 30.5, 0.0, false, 0.0, 31, 1, 30.0, 0.0},
+      {"between nodes, exact", 30.25, 0.0, true, 0.0, 0, 0, 30.25, 0.0},
+      {"a moving point is never on a node", 30.0, 0.0, true, 2.0, 0, 0, 30.0, 0.0},
+  });
+}
+
+TEST(FindLocationIndices, TwoDimensionalPointsFoldAndSnap) {
+  const grid g(8, 4, std::numbers::pi, std::numbers::pi / 2, 1, 1, 9.81, -1.0);  // dx 1, dy 2, 8 m by 8 m
+  check_points(g, {
+      {"on a node", 3.0, 6.0, true, 0.0, 4, 4, 3.0, 6.0},
+      {"both fold", 9.0, 10.0, true, 0.0, 2, 2, 1.0, 2.0},
+      {"negative, exact", -3.0, -2.0, true, 0.0, 0, 0, -3.0, -2.0},
+      {"negative snaps", -3.0, -2.0, false, 0.0, 1, 1, 0.0, 0.0},
+      {"halfway in y snaps to the lower row", 3.0, 5.0, false, 0.0, 4, 3, 3.0, 4.0},
+  });
+}
+
+TEST(FindLocationIndices, EveryPointIsPlacedAndTheRestOfXyCleared) {
+  const grid g(100, 1, std::numbers::pi, std::numbers::pi, 1, 1, 9.81, -1.0);
+  reset_config();
+  config().TIME_SERIES_LOCATIONS_EXACT = false;
+  config().TIME_SERIES_LOCATIONS_X[0] = 12.0;
+  config().TIME_SERIES_LOCATIONS_X[1] = 47.6;
+  config().TIME_SERIES_LOCATIONS_X[2] = -0.2;
+  std::vector<std::int32_t> ix(3), iy(3);
+  std::vector<double> xy(6, 5.0);
+  time_save::find_location_indices(3, g, ix, iy, xy);
+  EXPECT_EQ(ix, (std::vector<std::int32_t>{13, 49, 1}));
+  EXPECT_EQ(iy, (std::vector<std::int32_t>{1, 1, 1}));
+  EXPECT_EQ(xy, (std::vector<double>{12.0, 0.0, 48.0, 0.0, 0.0, 0.0}));
+  reset_config();
 }
 
 }  // namespace
