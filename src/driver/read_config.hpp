@@ -1,0 +1,21 @@
+#pragma once
+// readConfig: reads the input group HOSM into the configuration state,
+// locates the first bad line when the group cannot be read, validates and
+// completes the configuration, writes its echo (OUTFILE + ".log_nml") and
+// keeps the same text in cnml.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+// Reads the group from the named file (trailing blanks of the name do not
+// count), or, when namelist_text is given, from that text. Messages go to
+// the listing file (unit 6). Returns only on success; every failure ends
+// the run through error_stop.
+void readConfig(std::string_view input_file_name, std::optional<std::string_view> namelist_text = std::nullopt);
+
+namespace read_config_detail {
+// Fills cnml with the group in echo form (texts between quotation marks);
+// a text longer than capacity ends the run with the length report.
+void store_cnml(std::size_t capacity);
+}  // namespace read_config_detail

@@ -1,0 +1,193 @@
+#include "driver/read_config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/hosm_group.hpp"
+#include "driver/state/config.hpp"
+#include "frame/io.hpp"
+#include "testing/work_dir.hpp"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::write_file;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A complete 1-D linear run with a peak period: passes the input checks.
+const std::string valid_group =
+    "&HOSM\n"
+    " SOLVER = 'Linear', M = 1\n"
+    " TP = 10.0\n"
+    " OUTFILE = 'run1'\n"
+    "/\n";
+
+class read_config_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    io::reset_for_testing();
+    reset_config();
+  }
+  void TearDown() override {
+    io::reset_for_testing();
+    reset_config();
+  }
+
+  // Runs body with the listing file connected to unit 6 in a child process
+  // that must end through the error stop; returns the listing's lines.
+  std::vector<std::string> stopped_run(const std::function<void()>& body) {
+    EXPECT_EXIT(
+        {
+          io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace});
+          body();
+          io::exit_with_code(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+    return lines_of(read_file("listing.txt"));
+  }
+  // Runs readConfig in this process with the listing on a file.
+  std::vector<std::string> completed_run(const std::function<void()>& body) {
+    io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace});
+    body();
+    io::close(io::output_unit);
+    return lines_of(read_file("listing.txt"));
+  }
+
+  testing_support::work_dir dir_;
+};
+
+TEST_F(read_config_test, missing_input_file_is_named_and_nothing_is_made) {
+  const auto lines = stopped_run([] { readConfig("missing.nml   "); });
+  EXPECT_EQ(lines, (std::vector<std::string>{" Reading namelist data from: missing.nml", " [get_namelist]",
+                                             " ERROR: The input file missing.nml does not exist!!!"}));
+  EXPECT_FALSE(std::filesystem::exists("scratch.nml"));
+  EXPECT_FALSE(std::filesystem::exists("output.log_nml"));
+}
+
+TEST_F(read_config_test, bad_line_is_located_and_the_copy_stays) {
+  write_file("in.nml",
+             "&HOSM\n"
+             " SOLVER = 'Linear'   \n"
+             " M = 1\n"
+             "\n"
+             " ! grid\n"
+             " NDIM = 1,\n"
+             " NX = 1O24   \n"
+             " TP = 10.0\n"
+             "/\n");
+  const auto lines = stopped_run([] { readConfig("in.nml"); });
+  EXPECT_EQ(lines, (std::vector<std::string>{" Reading namelist data from: in.nml", " [get_namelist]",
+                                             " ERROR: An error condition occured during reading line 7",
+                                             "  NX = 1O24", " Syntax error in inputfile (namelist)."}));
+  EXPECT_EQ(read_file("scratch.nml"),
+            "&HOSM\n SOLVER = 'Linear'\n M = 1\n\n ! grid\n NDIM = 1,\n NX = 1O24\n/\n");
+  EXPECT_FALSE(std::filesystem::exists("run1.log_nml"));
+}
+
+TEST_F(read_config_test, line_search_reports_the_first_line_that_breaks_the_group) {
+  struct located_case {
+    const char* what;
+    std::string input;
+    int line;
+    std::string echoed;
+  };
+  const located_case cases[] = {
+      {"unknown key", "&HOSM\n M = 1\n SOLVR = 'Linear'\n TP = 10\n/\n", 3, "  SOLVR = 'Linear'"},
+      {"subscript outside the array", "&HOSM\n OUTPUT(16) = 'swd'\n/\n", 2, "  OUTPUT(16) = 'swd'"},
+      {"bad value on the header record", "&HOSM NX = x /\n", 1, " &HOSM NX = x /"},
+      {"text before the group: line 1 whatever the error", "! my run\n&HOSM\n NX = x\n/\n", 1, " ! my run"},
+      {"missing slash: the last line", "&HOSM\n M = 1\n TP = 10.0\n", 3, "  TP = 10.0"},
+      {"text left open: its line", "&HOSM\n OUTFILE = 'run1\n M = 1\n/\n", 2, "  OUTFILE = 'run1"},
+      {"no group at all", "NX = 4\n", 1, " NX = 4"},
+      {"empty file", "", 1, " "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("in.nml", c.input);
+    const auto lines = stopped_run([] { readConfig("in.nml"); });
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], " ERROR: An error condition occured during reading line " + std::to_string(c.line));
+    EXPECT_EQ(lines[3], c.echoed);
+    EXPECT_EQ(lines[4], " Syntax error in inputfile (namelist).");
+    // The copy holds the reported lines and a slash.
+    const auto copy = lines_of(read_file("scratch.nml"));
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(copy.back(), "/");
+  }
+}
+
+TEST_F(read_config_test, long_lines_are_cut_in_the_copy) {
+  const std::string long_comment = " ! " + std::string(2100, 'x');
+  write_file("in.nml", "&HOSM\n" + long_comment + "\n NX = x\n/\n");
+  const auto lines = stopped_run([] { readConfig("in.nml"); });
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2], " ERROR: An error condition occured during reading line 3");
+  EXPECT_EQ(lines_of(read_file("scratch.nml"))[1], long_comment.substr(0, 2000));
+}
+
+TEST_F(read_config_test, completed_input_is_echoed_and_kept_in_cnml) {
+  write_file("in.nml", valid_group);
+  write_file("run1.log_nml", "an older echo that must go\n");
+  const auto lines = completed_run([] { readConfig("in.nml"); });
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], " Reading namelist data from: in.nml");
+  EXPECT_FALSE(std::filesystem::exists("scratch.nml"));
+
+  const std::string echo = read_file("run1.log_nml");
+  EXPECT_EQ(echo, format_hosm(namelist::delimiter::apostrophe) + "\n");
+  EXPECT_EQ(config().cnml, format_hosm(namelist::delimiter::quote));
+  EXPECT_NE(config().cnml.find(" SOLVER=\"Linear\","), std::string::npos);
+  EXPECT_NE(echo.find(" SOLVER='Linear',"), std::string::npos);
+
+  // The echo serves as an input file: read again, it gives the same
+  // completed configuration, and so the same echo.
+  const std::string cnml = config().cnml;
+  reset_config();
+  std::filesystem::rename("run1.log_nml", "again.nml");
+  completed_run([] { readConfig("again.nml"); });
+  EXPECT_EQ(read_file("run1.log_nml"), echo);
+  EXPECT_EQ(config().cnml, cnml);
+}
+
+TEST_F(read_config_test, text_mode_reads_the_given_group_without_file_messages) {
+  const auto lines = completed_run([] { readConfig("ignored.nml", valid_group); });
+  EXPECT_TRUE(lines.empty() || lines[0].find("Reading namelist data") == std::string::npos);
+  EXPECT_TRUE(config().SOLVER.trim_blanks() == "Linear");
+  EXPECT_TRUE(std::filesystem::exists("run1.log_nml"));
+  EXPECT_EQ(config().cnml, format_hosm(namelist::delimiter::quote));
+}
+
+TEST_F(read_config_test, text_mode_refuses_a_bad_or_incomplete_group) {
+  for (const char* text : {"&HOSM NX = 1O24 /", "&HOSM NX = 4", "no group"}) {
+    SCOPED_TRACE(text);
+    const auto lines = stopped_run([text] { readConfig("in.nml", std::string_view(text)); });
+    EXPECT_EQ(lines, std::vector<std::string>{" Syntax error in nameliststring."});
+    EXPECT_FALSE(std::filesystem::exists("scratch.nml"));
+  }
+}
+
+TEST_F(read_config_test, cnml_too_small_stops_with_the_required_length) {
+  const std::size_t required = format_hosm(namelist::delimiter::quote).size();
+  const auto lines = stopped_run([] { read_config_detail::store_cnml(100); });
+  EXPECT_EQ(lines, (std::vector<std::string>{" ERROR detected in readConfig:",
+                                             " Length of cnml is too small to store namelist.",
+                                             " Please adjust length parameter in declaration.",
+                                             " Minimum required length is: " + std::to_string(required),
+                                             " ERROR detected in readConfig."}));
+  // Exactly the required length is enough.
+  completed_run([required] { read_config_detail::store_cnml(required); });
+  EXPECT_EQ(config().cnml.back(), '/');
+}
+
+}  // namespace
