@@ -1,7 +1,10 @@
 #include "driver/read_config.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -188,6 +191,43 @@ TEST_F(read_config_test, cnml_too_small_stops_with_the_required_length) {
   // Exactly the required length is enough.
   completed_run([required] { read_config_detail::store_cnml(required); });
   EXPECT_EQ(config().cnml.back(), '/');
+}
+
+// The program itself, from its command line.
+class kepli_input : public ::testing::Test {
+ protected:
+  int run(const std::string& input_name) {
+    const std::string command = std::string("'") + KEPLI_BINARY + "' " + input_name + " >/dev/null 2>&1";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  // The listing after the banner: from the first line of the input reader on.
+  std::vector<std::string> input_lines() {
+    auto lines = lines_of(read_file("KEPLI.LIS"));
+    auto first = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& l) { return l.starts_with(" Reading namelist data from: "); });
+    return {first, lines.end()};
+  }
+  testing_support::work_dir dir_;
+};
+
+TEST_F(kepli_input, missing_input_file) {
+  EXPECT_NE(run("missing.nml"), 0);
+  EXPECT_EQ(input_lines(), (std::vector<std::string>{" Reading namelist data from: missing.nml", " [get_namelist]",
+                                                     " ERROR: The input file missing.nml does not exist!!!"}));
+  EXPECT_FALSE(std::filesystem::exists("scratch.nml"));
+}
+
+TEST_F(kepli_input, bad_line_seven) {
+  write_file("bad.nml", "&HOSM\n SOLVER = 'Linear'\n M = 1\n TP = 10.0\n NDIM = 1\n NY = 1\n NX = 1O24\n/\n");
+  EXPECT_NE(run("bad.nml"), 0);
+  const auto lines = input_lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2], " ERROR: An error condition occured during reading line 7");
+  EXPECT_EQ(lines[3], "  NX = 1O24");
+  EXPECT_EQ(lines[4], " Syntax error in inputfile (namelist).");
+  EXPECT_EQ(read_file("scratch.nml"),
+            "&HOSM\n SOLVER = 'Linear'\n M = 1\n TP = 10.0\n NDIM = 1\n NY = 1\n NX = 1O24\n/\n");
 }
 
 }  // namespace
