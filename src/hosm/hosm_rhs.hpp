@@ -1,0 +1,117 @@
+#pragma once
+// Right-hand side of the high-order spectral (HOSM) model of order M.
+//
+// d eta/dt and d psi/dt for a surface elevation eta and surface potential psi
+// on the simulation grid, over constant finite or infinite depth:
+//
+//   eta_t = W_1 + [ sum_{m=2..M} W_m - grad eta . grad psi
+//                   + |grad eta|^2 sum_{m=1..M-2} W_m ]
+//   psi_t = -g eta + [ -1/2 |grad psi|^2 + 1/2 sum_{m1+m2<=M} W_m1 W_m2
+//                      + 1/2 |grad eta|^2 sum_{m1+m2<=M-2} W_m1 W_m2 ]
+//
+// W_m is the order-m vertical velocity at the free surface from the Taylor
+// expansion of the potential about z = 0 (vertical_velocity). The bracketed
+// nonlinear terms are formed point by point on the extended grid, scaled by
+// the start-up ramp and brought back to the simulation grid once.
+//
+// An object owns every array a call needs (the wavenumber arrays that the
+// model constructor fills, and a workspace of pre-sized buffers), so a call
+// allocates nothing and makes no transform plan. Not reentrant: one call at
+// a time per object, and the FFT layer is shared.
+
+#include <complex>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "hosm/hosm_transforms.hpp"
+
+struct grid;
+
+// Arrays that the right-hand side reads besides its arguments, filled once by
+// the model constructor: wavenumbers of the extended half spectrum, x fastest,
+// (nxh_ext, ny_ext).
+struct hosm_module_state {
+  bool hosm_use_influx = false;
+  std::int32_t hosm_vardepth = 0;
+  std::vector<double> hosm_k_abs;    // |k|
+  std::vector<double> hosm_tanh_kh;  // tanh(|k| h); 1 over infinite depth
+  std::vector<double> hosm_kx;       // kx, Nyquist column zero for even nx_ext
+  std::vector<double> hosm_ky;       // ky in FFT order, Nyquist row zero for even ny_ext
+};
+
+// Fills the module state from the extended grid: |k|, tanh(|k| h), kx and ky,
+// with the derivative wavenumbers' Nyquist entries zeroed.
+hosm_module_state make_hosm_module_state(const grid& grid_ext);
+
+class hosm_rhs {
+ public:
+  // order: the largest M a call may ask for (the model's order).
+  hosm_rhs(const grid_shape& shape, hosm_module_state state, std::int32_t order);
+
+  // Time derivatives at time t. eta and psi are (nx, ny) fields on the
+  // simulation grid; eta_t and psi_t are overwritten. 1 <= M <= order.
+  void rhs(double t, std::span<const double> eta, std::span<const double> psi,
+           std::span<double> eta_t, std::span<double> psi_t, std::int32_t M);
+
+  // Order-by-order vertical velocity at the free surface on the extended
+  // grid: w_order holds M fields (nx_ext, ny_ext), field m-1 of order m.
+  void vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+                         std::int32_t M, std::span<double> w_order);
+
+  // Nonlinear parts (orders 2..M) of d eta/dt and d psi/dt on the extended
+  // grid from eta_ext and the padded spectra of eta and psi. w_order receives
+  // the vertical velocities; n_eta excludes W_1, n_psi excludes -g eta. The
+  // one-dimensional core also hands out the x slopes (formed when M >= 2).
+  void rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
+                   std::span<const cplx> psih_ext, std::span<double> w_order,
+                   std::span<double> n_eta, std::span<double> n_psi, std::int32_t M,
+                   std::span<double> eta_x, std::span<double> psi_x);
+  void rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
+                   std::span<const cplx> psih_ext, std::span<double> w_order,
+                   std::span<double> n_eta, std::span<double> n_psi, std::int32_t M);
+
+  // Start-up weight of the nonlinear terms at time t from TA and NA:
+  // 1 - exp(-(|t|/TA)^NA) while TA > 0 and |t| < TA, else 1.
+  static double ramp_factor(double t, double ta, std::int32_t na);
+
+  const hosm_module_state& state() const { return state_; }
+  std::int32_t order() const { return order_; }
+  std::size_t ext_size() const { return n_ext_; }
+  std::size_t ext_half_size() const { return nh_ext_; }
+
+  // Extended-grid transforms a call of rhs makes (for the benchmark).
+  static std::int64_t ext_transform_count(std::int32_t M, std::int32_t ndim);
+
+ private:
+  void derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
+                  std::span<double> out);
+  void nonlinear_terms(std::span<const double> w_order, std::int32_t M,
+                       std::span<const double> eta_x, std::span<const double> psi_x,
+                       std::span<const double> eta_y, std::span<const double> psi_y,
+                       std::span<double> n_eta, std::span<double> n_psi);
+
+  grid_shape shape_;
+  hosm_transforms fft_;
+  hosm_module_state state_;
+  std::int32_t order_;
+  std::int32_t ndim_;
+  std::size_t n_, nh_;          // simulation grid: points, half-spectrum entries
+  std::size_t n_ext_, nh_ext_;  // extended grid
+  // Vertical-derivative multipliers of the extended half spectrum, n = 1..order:
+  // |k|^n tanh(|k| h) for odd n, |k|^n for even n.
+  std::vector<std::vector<double>> dz_;
+  // |k| tanh(|k| h) on the simulation half spectrum: the linear vertical velocity.
+  std::vector<double> linear_w_;
+  std::vector<double> inv_fact_;  // 1/n!, n = 0..order
+  std::vector<double> partial_;   // per-point partial sums of W_m
+
+  // Workspace.
+  struct workspace {
+    std::vector<cplx> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
+    std::vector<cplx> etah_ext, psih_ext, spec;      // extended half spectra
+    std::vector<cplx> phih;                          // phi^(2..order) at z = 0
+    std::vector<double> eta_ext, eta_pow, d, phi_next;
+    std::vector<double> w_order, n_eta, n_psi, eta_x, psi_x, eta_y, psi_y;
+  } ws_;
+};
