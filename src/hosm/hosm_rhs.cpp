@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "driver/state/config.hpp"
@@ -17,16 +16,31 @@ std::size_t ext_row(int q, int ny, int ny_ext) {
 
 }  // namespace
 
-hosm_rhs::hosm_rhs(const grid_shape& shape, hosm_module_state state, std::int32_t order)
-    : shape_(shape),
-      fft_(shape),
+hosm_module_state make_hosm_module_state(const grid& ext) {
+  hosm_module_state s;
+  s.hosm_k_abs = ext.get_k();
+  s.hosm_tanh_kh = ext.get_tanh_kh();
+  s.hosm_kx = ext.get_kx();
+  s.hosm_ky = ext.get_ky();
+  // The Nyquist modes of an even count have no derivative (their +k and -k
+  // parts cancel); |k| and tanh(|k| h) keep their values there.
+  const std::size_t nxh = std::size_t(ext.nxh), ny = std::size_t(ext.ny);
+  if (ext.nx_even)
+    for (std::size_t j = 0; j < ny; ++j) s.hosm_kx[j * nxh + nxh - 1] = 0.0;
+  if (ext.ny % 2 == 0)
+    for (std::size_t i = 0; i < nxh; ++i) s.hosm_ky[std::size_t(ext.nyh - 1) * nxh + i] = 0.0;
+  return s;
+}
+
+hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, std::int32_t order)
+    : fft_(sim.nx, sim.ny, ext.nx, ext.ny),
       state_(std::move(state)),
       order_(std::max<std::int32_t>(order, 1)),
-      ndim_(shape.ndim()),
-      n_(shape.n()),
-      nh_(shape.nh()),
-      n_ext_(shape.n_ext()),
-      nh_ext_(shape.nh_ext()) {
+      ndim_(sim.ndim),
+      n_(std::size_t(sim.n)),
+      nh_(std::size_t(sim.nxh * sim.ny)),
+      n_ext_(std::size_t(ext.n)),
+      nh_ext_(std::size_t(ext.nxh * ext.ny)) {
   // |k|^n by repeated multiplication, times tanh(|k| h) for odd n.
   dz_.resize(std::size_t(order_));
   std::vector<double> kn = state_.hosm_k_abs;
@@ -38,10 +52,10 @@ hosm_rhs::hosm_rhs(const grid_shape& shape, hosm_module_state state, std::int32_
     for (std::size_t i = 0; i < nh_ext_; ++i) g[i] = n % 2 == 1 ? state_.hosm_tanh_kh[i] * kn[i] : kn[i];
   }
   // The linear vertical velocity's multiplier at the simulation grid's modes.
-  const int nxh = shape.nxh(), nxh_ext = shape.nxh_ext();
+  const int nxh = int(sim.nxh), nxh_ext = int(ext.nxh);
   linear_w_.resize(nh_);
-  for (int q = 0; q < shape.ny; ++q) {
-    const std::size_t qe = ext_row(q, shape.ny, shape.ny_ext);
+  for (int q = 0; q < int(sim.ny); ++q) {
+    const std::size_t qe = ext_row(q, int(sim.ny), int(ext.ny));
     for (int p = 0; p < nxh; ++p) linear_w_[std::size_t(q) * nxh + p] = dz_[0][qe * nxh_ext + p];
   }
 
@@ -100,7 +114,7 @@ void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<doub
   cplx* s = ws_.spec.data();
   for (std::size_t i = 0; i < nh_ext_; ++i)
     s[i] = cplx(-k[i] * spectrum[i].imag(), k[i] * spectrum[i].real());
-  fft_.backward_ext(ws_.spec, out);
+  fft_.backward_ext(std::span<const cplx>(ws_.spec), out);
 }
 
 void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
@@ -132,14 +146,14 @@ void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<cons
       const double* g = dz_[std::size_t(n - 1)].data();
       for (std::size_t i = 0; i < nhe; ++i) spec[i] = g[i] * src[i];
       if (n == 1) {
-        fft_.backward_ext(ws_.spec, std::span<double>(w, ne));
+        fft_.backward_ext(std::span<const cplx>(ws_.spec), std::span<double>(w, ne));
         if (!last) {
           const double* q1 = q;
           for (std::size_t i = 0; i < ne; ++i) phi_next[i] = -(q1[i] * w[i]);
         }
         continue;
       }
-      fft_.backward_ext(ws_.spec, ws_.d);
+      fft_.backward_ext(std::span<const cplx>(ws_.spec), ws_.d);
       const double* qw = q + std::size_t(n - 2) * ne;  // eta^(n-1) / (n-1)!
       if (last) {
         for (std::size_t i = 0; i < ne; ++i) w[i] += qw[i] * d[i];
@@ -238,10 +252,9 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
     return;
   }
 
-  fft_.pad(ws_.etah, ws_.etah_ext);
-  fft_.pad(ws_.psih, ws_.psih_ext);
-  std::memcpy(ws_.spec.data(), ws_.etah_ext.data(), nh_ext_ * sizeof(cplx));
-  fft_.backward_ext(ws_.spec, ws_.eta_ext);
+  fft_.spectrum_pad(ws_.etah, ws_.etah_ext);
+  fft_.spectrum_pad(ws_.psih, ws_.psih_ext);
+  fft_.backward_ext(ws_.etah_ext, ws_.eta_ext);
 
   if (ndim_ == 1)
     rhs_core_1d(ws_.eta_ext, ws_.etah_ext, ws_.psih_ext, ws_.w_order, ws_.n_eta, ws_.n_psi, M,
@@ -253,9 +266,9 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
   // start-up ramp, plus the linear parts (W_1 spectrally, -g eta).
   const double r = ramp_factor(t, cfg.TA, cfg.NA);
   fft_.forward_ext(ws_.n_eta, ws_.spec);
-  fft_.truncate(ws_.spec, ws_.eta_t_h);
+  fft_.spectrum_truncate(ws_.spec, ws_.eta_t_h);
   fft_.forward_ext(ws_.n_psi, ws_.spec);
-  fft_.truncate(ws_.spec, ws_.psi_t_h);
+  fft_.spectrum_truncate(ws_.spec, ws_.psi_t_h);
   if (r != 1.0)
     for (std::size_t i = 0; i < nh_; ++i) {
       ws_.eta_t_h[i] *= r;

@@ -24,9 +24,11 @@
 #include <span>
 #include <vector>
 
-#include "hosm/hosm_transforms.hpp"
+#include "numerics/fft_layer.hpp"
+#include "numerics/fftw_handles.hpp"
+#include "numerics/grid.hpp"
 
-struct grid;
+using cplx = std::complex<double>;
 
 // Arrays that the right-hand side reads besides its arguments, filled once by
 // the model constructor: wavenumbers of the extended half spectrum, x fastest,
@@ -47,7 +49,7 @@ hosm_module_state make_hosm_module_state(const grid& grid_ext);
 class hosm_rhs {
  public:
   // order: the largest M a call may ask for (the model's order).
-  hosm_rhs(const grid_shape& shape, hosm_module_state state, std::int32_t order);
+  hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, std::int32_t order);
 
   // Time derivatives at time t. eta and psi are (nx, ny) fields on the
   // simulation grid; eta_t and psi_t are overwritten. 1 <= M <= order.
@@ -76,6 +78,8 @@ class hosm_rhs {
   static double ramp_factor(double t, double ta, std::int32_t na);
 
   const hosm_module_state& state() const { return state_; }
+  // The transforms between the two grids this object works with.
+  fft_layer& transforms() { return fft_; }
   std::int32_t order() const { return order_; }
   std::size_t ext_size() const { return n_ext_; }
   std::size_t ext_half_size() const { return nh_ext_; }
@@ -91,8 +95,7 @@ class hosm_rhs {
                        std::span<const double> eta_y, std::span<const double> psi_y,
                        std::span<double> n_eta, std::span<double> n_psi);
 
-  grid_shape shape_;
-  hosm_transforms fft_;
+  fft_layer fft_;
   hosm_module_state state_;
   std::int32_t order_;
   std::int32_t ndim_;
@@ -106,12 +109,22 @@ class hosm_rhs {
   std::vector<double> inv_fact_;  // 1/n!, n = 0..order
   std::vector<double> partial_;   // per-point partial sums of W_m
 
-  // Workspace.
+  // Workspace, aligned for the transforms.
+  template <class T>
+  struct buffer {
+    fftw_array<T> a;
+    void resize(std::size_t n) { a = fftw_array<T>(n); }
+    T* data() const { return a.data(); }
+    T& operator[](std::size_t i) const { return a.data()[i]; }
+    std::size_t size() const { return a.size(); }
+    operator std::span<T>() const { return {a.data(), a.size()}; }
+    operator std::span<const T>() const { return {a.data(), a.size()}; }
+  };
   struct workspace {
-    std::vector<cplx> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
-    std::vector<cplx> etah_ext, psih_ext, spec;      // extended half spectra
-    std::vector<cplx> phih;                          // phi^(2..order) at z = 0
-    std::vector<double> eta_ext, eta_pow, d, phi_next;
-    std::vector<double> w_order, n_eta, n_psi, eta_x, psi_x, eta_y, psi_y;
+    buffer<cplx> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
+    buffer<cplx> etah_ext, psih_ext, spec;      // extended half spectra
+    buffer<cplx> phih;                          // phi^(2..order) at z = 0
+    buffer<double> eta_ext, eta_pow, d, phi_next;
+    buffer<double> w_order, n_eta, n_psi, eta_x, psi_x, eta_y, psi_y;
   } ws_;
 };

@@ -28,37 +28,23 @@ struct periodic_grid {
   int fx = 3, fy = 1;           // padding factors
   double g = 9.8100004196167;
 
-  static int padded(int n, int f) { return f >= 2 ? n * (f + 1) / 2 : n; }
-  grid_shape shape() const { return grid_shape{nx, ny, padded(nx, fx), ny > 1 ? padded(ny, fy) : 1}; }
   double lx() const { return 2.0 * M_PI / dkx; }
   double ly() const { return ny > 1 ? 2.0 * M_PI / dky : 0.0; }
   double tanh_kh(double k) const { return h > 0.0 ? std::tanh(k * h) : 1.0; }
   double omega(double k) const { return std::sqrt(g * k * tanh_kh(k)); }
 
-  // Wavenumber arrays of the extended half spectrum, as the model constructor
-  // stores them.
-  hosm_module_state module_state() const {
-    const grid_shape s = shape();
-    const int nxh = s.nxh_ext(), nye = s.ny_ext, nyh = nye / 2 + 1;
-    hosm_module_state st;
-    st.hosm_k_abs.resize(s.nh_ext());
-    st.hosm_tanh_kh.resize(s.nh_ext());
-    st.hosm_kx.resize(s.nh_ext());
-    st.hosm_ky.resize(s.nh_ext());
-    for (int q = 0; q < nye; ++q) {
-      const int jy = q < nye - nyh + 1 ? q : q - nye;
-      const double ky = ny > 1 ? jy * dky : 0.0;
-      for (int p = 0; p < nxh; ++p) {
-        const double kx = p * dkx;
-        const std::size_t i = std::size_t(q) * nxh + p;
-        st.hosm_k_abs[i] = ny > 1 ? std::sqrt(kx * kx + ky * ky) : std::fabs(kx);
-        st.hosm_tanh_kh[i] = tanh_kh(st.hosm_k_abs[i]);
-        st.hosm_kx[i] = (s.nx_ext % 2 == 0 && p == nxh - 1) ? 0.0 : kx;
-        st.hosm_ky[i] = (nye % 2 == 0 && q == nyh - 1) ? 0.0 : ky;
-      }
-    }
-    return st;
+  // The simulation grid and the extended grid of this domain.
+  grid sim() const { return grid(nx, ny, 0.5 * nx * dkx, 0.5 * ny * dky, 1, 1, g, h); }
+  grid ext() const { return grid(nx, ny, 0.5 * nx * dkx, 0.5 * ny * dky, fx, ny > 1 ? fy : 1, g, h); }
+  // The same domain sampled at the extended grid's points.
+  periodic_grid extended() const {
+    const grid e = ext();
+    periodic_grid p = *this;
+    p.nx = int(e.nx);
+    p.ny = int(e.ny);
+    return p;
   }
+  hosm_rhs make_rhs(int M) const { return hosm_rhs(sim(), ext(), make_hosm_module_state(ext()), M); }
 };
 
 class sparse_field {

@@ -20,7 +20,7 @@ struct rhs_result {
 
 rhs_result evaluate(const periodic_grid& g, int M, const std::vector<double>& eta,
                     const std::vector<double>& psi, double t = 0.0) {
-  hosm_rhs f(g.shape(), g.module_state(), M);
+  hosm_rhs f = g.make_rhs(M);
   rhs_result r{std::vector<double>(eta.size()), std::vector<double>(eta.size())};
   f.rhs(t, eta, psi, r.eta_t, r.psi_t, M);
   return r;
@@ -190,29 +190,25 @@ TEST_F(config_guard, VerticalVelocityOfSpecialStates) {
   g.fx = 4;
   g.fy = 4;
   const int M = 4;
-  hosm_rhs f(g.shape(), g.module_state(), M);
-  const grid_shape s = g.shape();
-  periodic_grid ext = g;
-  ext.nx = s.nx_ext;
-  ext.ny = s.ny_ext;
+  hosm_rhs f = g.make_rhs(M);
+  const periodic_grid ext = g.extended();
+  const std::size_t n_ext = std::size_t(ext.nx) * ext.ny;
   const sparse_field psi = sparse_field::sine(3, 1, 0.8) + sparse_field::cosine(1, 0, 0.3);
-  const std::vector<double> psi_ext = psi.sample(ext);
 
   // The padded spectrum of psi on the extended grid.
-  hosm_transforms fft(s);
-  std::vector<cplx> psih(s.nh_ext());
-  fft.forward_ext(psi_ext, psih);
+  std::vector<cplx> psih(f.ext_half_size());
+  f.transforms().forward_ext(psi.sample(ext), psih);
 
-  std::vector<double> w(std::size_t(M) * s.n_ext());
+  std::vector<double> w(std::size_t(M) * n_ext);
   // A flat surface: only the linear vertical velocity.
-  const std::vector<double> flat(s.n_ext(), 0.0);
+  const std::vector<double> flat(n_ext, 0.0);
   f.vertical_velocity(flat, psih, M, w);
   const std::vector<double> w1 = psi.dz(1, ext).sample(ext);
-  for (std::size_t i = 0; i < s.n_ext(); ++i) ASSERT_NEAR(w[i], w1[i], 1e-14 * 10 * max_abs(w1));
-  for (std::size_t i = s.n_ext(); i < w.size(); ++i) ASSERT_EQ(w[i], 0.0);
+  for (std::size_t i = 0; i < n_ext; ++i) ASSERT_NEAR(w[i], w1[i], 1e-14 * 10 * max_abs(w1));
+  for (std::size_t i = n_ext; i < w.size(); ++i) ASSERT_EQ(w[i], 0.0);
 
   // A potential that holds only the mean: no velocity at any order.
-  std::vector<cplx> mean_only(s.nh_ext(), cplx(0.0, 0.0));
+  std::vector<cplx> mean_only(f.ext_half_size(), cplx(0.0, 0.0));
   mean_only[0] = 2.5;
   const std::vector<double> eta_ext = (sparse_field::cosine(2, 0, 0.2)).sample(ext);
   f.vertical_velocity(eta_ext, mean_only, M, w);
