@@ -8,6 +8,16 @@
 
 namespace {
 
+// out = g * in for a real multiplier g of each complex value (both parts).
+void scale_spectrum(const double* g, const cplx* in, cplx* out, std::size_t count) {
+  const double* a = reinterpret_cast<const double*>(in);
+  double* b = reinterpret_cast<double*>(out);
+  for (std::size_t i = 0; i < count; ++i) {
+    b[2 * i] = g[i] * a[2 * i];
+    b[2 * i + 1] = g[i] * a[2 * i + 1];
+  }
+}
+
 // Row of the extended half spectrum that holds row q of the simulation one.
 std::size_t ext_row(int q, int ny, int ny_ext) {
   const int nyh = ny / 2 + 1;
@@ -70,8 +80,7 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   ws_.eta_ext.resize(n_ext_);
   if (M >= 2) {
     ws_.phih.resize((M - 1) * nh_ext_);
-    ws_.eta_pow.resize((M - 1) * n_ext_);
-    ws_.d.resize(n_ext_);
+    ws_.d.resize((M - 1) * n_ext_);
     ws_.phi_next.resize(n_ext_);
     ws_.w_order.resize(M * n_ext_);
     ws_.n_eta.resize(n_ext_);
@@ -90,6 +99,8 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
     inv_fact_[n] = 1.0 / fac;
   }
   partial_.resize(M + 1);
+  w_fields_.resize(M);
+  d_fields_.resize(M);
 }
 
 double hosm_rhs::ramp_factor(double t, double ta, std::int32_t na) {
@@ -111,97 +122,160 @@ std::int64_t hosm_rhs::ext_transform_count(std::int32_t M, std::int32_t ndim) {
 
 void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
                           std::span<double> out) {
-  cplx* s = ws_.spec.data();
-  for (std::size_t i = 0; i < nh_ext_; ++i)
-    s[i] = cplx(-k[i] * spectrum[i].imag(), k[i] * spectrum[i].real());
+  // i k c = (-k im, k re)
+  const double* in = reinterpret_cast<const double*>(spectrum.data());
+  double* out_h = reinterpret_cast<double*>(ws_.spec.data());
+  for (std::size_t i = 0; i < nh_ext_; ++i) {
+    const double re = in[2 * i], im = in[2 * i + 1];
+    out_h[2 * i] = -(k[i] * im);
+    out_h[2 * i + 1] = k[i] * re;
+  }
   fft_.backward_ext(std::span<const cplx>(ws_.spec), out);
 }
+
+namespace {
+
+// Taylor sums of one order m at every extended-grid point, from the
+// derivative fields d[n-1] = D_n phi^(m-n+1), n = 1..m (d[0] is w itself):
+//   w        = sum_{n=1..m} eta^(n-1)/(n-1)! d_n
+//   phi_next = -sum_{n=1..m} eta^n/n! d_n        (when next is not null)
+// Powers of eta by repeated multiplication; Order is a compile-time m for
+// the common orders so the loop over the points vectorises.
+template <std::int32_t Order>
+void taylor_pass(std::int32_t m_runtime, std::size_t ne, const double* eta, const double* const* d,
+                 const double* inv_fact, double* w, double* next) {
+  const std::int32_t m = Order > 0 ? Order : m_runtime;
+  for (std::size_t i = 0; i < ne; ++i) {
+    const double e = eta[i];
+    double p = e;  // eta^(n-1) for the w term of n = 2, ...
+    double acc_w = w[i];
+    double acc_phi = -(e * w[i]);
+    for (std::int32_t n = 2; n <= m; ++n) {
+      const double dn = d[n - 1][i];
+      acc_w += (p * inv_fact[n - 1]) * dn;
+      p *= e;
+      acc_phi -= (p * inv_fact[n]) * dn;
+    }
+    w[i] = acc_w;
+    if (next) next[i] = acc_phi;
+  }
+}
+
+void taylor_dispatch(std::int32_t m, std::size_t ne, const double* eta, const double* const* d,
+                     const double* inv_fact, double* w, double* next) {
+  switch (m) {
+    case 2: return taylor_pass<2>(m, ne, eta, d, inv_fact, w, next);
+    case 3: return taylor_pass<3>(m, ne, eta, d, inv_fact, w, next);
+    case 4: return taylor_pass<4>(m, ne, eta, d, inv_fact, w, next);
+    case 5: return taylor_pass<5>(m, ne, eta, d, inv_fact, w, next);
+    case 6: return taylor_pass<6>(m, ne, eta, d, inv_fact, w, next);
+    case 7: return taylor_pass<7>(m, ne, eta, d, inv_fact, w, next);
+    case 8: return taylor_pass<8>(m, ne, eta, d, inv_fact, w, next);
+    default: return taylor_pass<0>(m, ne, eta, d, inv_fact, w, next);
+  }
+}
+
+}  // namespace
 
 void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
                                  std::int32_t M, std::span<double> w_order) {
   const std::size_t ne = n_ext_, nhe = nh_ext_;
-  // eta^n / n! for n = 1..M-1, once per call.
-  double* q = ws_.eta_pow.data();
-  if (M >= 2) {
-    for (std::size_t i = 0; i < ne; ++i) {
-      const double e = eta_ext[i];
-      double p = 1.0;
-      for (std::int32_t n = 1; n < M; ++n) {
-        p *= e;
-        q[std::size_t(n - 1) * ne + i] = p * inv_fact_[std::size_t(n)];
-      }
-    }
-  }
   cplx* spec = ws_.spec.data();
-  double* d = ws_.d.data();
-  double* phi_next = ws_.phi_next.data();
   for (std::int32_t m = 1; m <= M; ++m) {
     const bool last = m == M;
     double* w = w_order.data() + std::size_t(m - 1) * ne;
+    // The m derivative fields of this order, each transformed back once and
+    // used for both the vertical velocity and the next potential.
     for (std::int32_t n = 1; n <= m; ++n) {
-      // n-th vertical derivative at z = 0 of phi^(m-n+1)
-      const std::int32_t src_order = m - n + 1;
+      const std::int32_t src_order = m - n + 1;  // D_n of phi^(src_order)
       const cplx* src =
           src_order == 1 ? psih_ext.data() : ws_.phih.data() + std::size_t(src_order - 2) * nhe;
       const double* g = dz_[std::size_t(n - 1)].data();
-      for (std::size_t i = 0; i < nhe; ++i) spec[i] = g[i] * src[i];
-      if (n == 1) {
-        fft_.backward_ext(std::span<const cplx>(ws_.spec), std::span<double>(w, ne));
-        if (!last) {
-          const double* q1 = q;
-          for (std::size_t i = 0; i < ne; ++i) phi_next[i] = -(q1[i] * w[i]);
-        }
-        continue;
-      }
-      fft_.backward_ext(std::span<const cplx>(ws_.spec), ws_.d);
-      const double* qw = q + std::size_t(n - 2) * ne;  // eta^(n-1) / (n-1)!
-      if (last) {
-        for (std::size_t i = 0; i < ne; ++i) w[i] += qw[i] * d[i];
-      } else {
-        const double* qp = q + std::size_t(n - 1) * ne;  // eta^n / n!
-        for (std::size_t i = 0; i < ne; ++i) {
-          w[i] += qw[i] * d[i];
-          phi_next[i] -= qp[i] * d[i];
-        }
-      }
+      scale_spectrum(g, src, spec, nhe);
+      double* out = n == 1 ? w : ws_.d.data() + std::size_t(n - 2) * ne;
+      d_fields_[std::size_t(n - 1)] = out;
+      fft_.backward_ext(std::span<const cplx>(ws_.spec), std::span<double>(out, ne));
     }
+    if (m == 1 && last) return;  // order 1: the linear vertical velocity alone
+    taylor_dispatch(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w,
+                    last ? nullptr : ws_.phi_next.data());
     if (!last)
-      fft_.forward_ext(ws_.phi_next,
-                       std::span<cplx>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));
+      fft_.forward_ext(ws_.phi_next, std::span<cplx>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));
   }
 }
+
+namespace {
+
+// The nonlinear terms at every extended-grid point from the vertical
+// velocities W_1..W_M (fields w[m-1]) and the slopes. With S_j = W_1 + ... +
+// W_j:
+//   n_eta = (W_2 + ... + W_M) - grad eta . grad psi + |grad eta|^2 S_{M-2}
+//   n_psi = -1/2 |grad psi|^2 + 1/2 sum_{m1<M} W_m1 S_{M-m1}
+//           + 1/2 |grad eta|^2 sum_{m1<M-2} W_m1 S_{M-2-m1}
+// Order is a compile-time constant for the common orders, so the loops over
+// the orders unroll and the loop over the points vectorises.
+template <std::int32_t Order, bool TwoD>
+void nonlinear_kernel(std::int32_t M_runtime, std::size_t ne, const double* const* w, const double* ex,
+                      const double* px, const double* ey, const double* py, double* n_eta, double* n_psi,
+                      double* scratch) {
+  const std::int32_t M = Order > 0 ? Order : M_runtime;
+  for (std::size_t i = 0; i < ne; ++i) {
+    double local[Order > 0 ? Order + 1 : 1];
+    double* S = Order > 0 ? local : scratch;  // S[j] = W_1 + ... + W_j
+    S[0] = 0.0;
+    double high = 0.0;
+    for (std::int32_t m = 1; m <= M; ++m) {
+      const double wm = w[m - 1][i];
+      S[m] = S[m - 1] + wm;
+      if (m >= 2) high += wm;
+    }
+    double quad = 0.0;
+    for (std::int32_t m1 = 1; m1 <= M - 1; ++m1) quad += w[m1 - 1][i] * S[M - m1];
+    double slope_quad = 0.0;
+    for (std::int32_t m1 = 1; m1 <= M - 3; ++m1) slope_quad += w[m1 - 1][i] * S[M - 2 - m1];
+    double grad_cross = ex[i] * px[i];
+    double grad_psi2 = px[i] * px[i];
+    double slope2 = ex[i] * ex[i];
+    if constexpr (TwoD) {
+      grad_cross += ey[i] * py[i];
+      grad_psi2 += py[i] * py[i];
+      slope2 += ey[i] * ey[i];
+    }
+    n_eta[i] = high - grad_cross + slope2 * S[M - 2];
+    n_psi[i] = 0.5 * (quad - grad_psi2) + 0.5 * slope2 * slope_quad;
+  }
+}
+
+template <bool TwoD>
+void nonlinear_dispatch(std::int32_t M, std::size_t ne, const double* const* w, const double* ex,
+                        const double* px, const double* ey, const double* py, double* n_eta, double* n_psi,
+                        double* scratch) {
+  switch (M) {
+    case 2: return nonlinear_kernel<2, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
+    case 3: return nonlinear_kernel<3, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
+    case 4: return nonlinear_kernel<4, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
+    case 5: return nonlinear_kernel<5, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
+    case 6: return nonlinear_kernel<6, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
+    case 7: return nonlinear_kernel<7, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
+    case 8: return nonlinear_kernel<8, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
+    default: return nonlinear_kernel<0, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
+  }
+}
+
+}  // namespace
 
 void hosm_rhs::nonlinear_terms(std::span<const double> w_order, std::int32_t M,
                                std::span<const double> eta_x, std::span<const double> psi_x,
                                std::span<const double> eta_y, std::span<const double> psi_y,
                                std::span<double> n_eta, std::span<double> n_psi) {
   const std::size_t ne = n_ext_;
-  const bool two_d = !eta_y.empty();
-  double* S = partial_.data();  // S[j] = W_1 + ... + W_j
-  S[0] = 0.0;
-  for (std::size_t i = 0; i < ne; ++i) {
-    double high = 0.0;  // W_2 + ... + W_M
-    for (std::int32_t m = 1; m <= M; ++m) {
-      const double wm = w_order[std::size_t(m - 1) * ne + i];
-      S[m] = S[m - 1] + wm;
-      if (m >= 2) high += wm;
-    }
-    double quad = 0.0;  // sum over m1 + m2 <= M
-    for (std::int32_t m1 = 1; m1 <= M - 1; ++m1) quad += w_order[std::size_t(m1 - 1) * ne + i] * S[M - m1];
-    double slope_quad = 0.0;  // sum over m1 + m2 <= M - 2
-    for (std::int32_t m1 = 1; m1 <= M - 3; ++m1)
-      slope_quad += w_order[std::size_t(m1 - 1) * ne + i] * S[M - 2 - m1];
-    double grad_cross = eta_x[i] * psi_x[i];
-    double grad_psi2 = psi_x[i] * psi_x[i];
-    double slope2 = eta_x[i] * eta_x[i];
-    if (two_d) {
-      grad_cross += eta_y[i] * psi_y[i];
-      grad_psi2 += psi_y[i] * psi_y[i];
-      slope2 += eta_y[i] * eta_y[i];
-    }
-    n_eta[i] = high - grad_cross + slope2 * S[M - 2];
-    n_psi[i] = 0.5 * (quad - grad_psi2) + 0.5 * slope2 * slope_quad;
-  }
+  for (std::int32_t m = 0; m < M; ++m) w_fields_[std::size_t(m)] = w_order.data() + std::size_t(m) * ne;
+  if (eta_y.empty())
+    nonlinear_dispatch<false>(M, ne, w_fields_.data(), eta_x.data(), psi_x.data(), nullptr, nullptr, n_eta.data(),
+                              n_psi.data(), partial_.data());
+  else
+    nonlinear_dispatch<true>(M, ne, w_fields_.data(), eta_x.data(), psi_x.data(), eta_y.data(), psi_y.data(),
+                             n_eta.data(), n_psi.data(), partial_.data());
 }
 
 void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,

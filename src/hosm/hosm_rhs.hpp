@@ -108,6 +108,8 @@ class hosm_rhs {
   std::vector<double> linear_w_;
   std::vector<double> inv_fact_;  // 1/n!, n = 0..order
   std::vector<double> partial_;   // per-point partial sums of W_m
+  std::vector<const double*> w_fields_;  // the M fields of w_order
+  std::vector<const double*> d_fields_;  // derivative fields of one order
 
   // Workspace, aligned for the transforms.
   template <class T>
@@ -124,7 +126,7 @@ class hosm_rhs {
     buffer<cplx> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
     buffer<cplx> etah_ext, psih_ext, spec;      // extended half spectra
     buffer<cplx> phih;                          // phi^(2..order) at z = 0
-    buffer<double> eta_ext, eta_pow, d, phi_next;
+    buffer<double> eta_ext, d, phi_next;  // d: derivative fields D_2..D_M
     buffer<double> w_order, n_eta, n_psi, eta_x, psi_x, eta_y, psi_y;
   } ws_;
 };

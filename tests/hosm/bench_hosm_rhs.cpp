@@ -1,0 +1,123 @@
+// Cost of one HOSM right-hand-side call against the bare FFTW transforms it
+// needs, measured in the same run: the "ratio" counter is rhs time over the
+// time of those transforms executed directly on FFTW plans of the same sizes
+// (the goal is at most 1.5).
+//
+//   build/tests/bench_hosm_rhs [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <chrono>
+#include <cstring>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "hosm/hosm_rhs.hpp"
+#include "numerics/fftw_handles.hpp"
+#include "numerics/grid.hpp"
+
+namespace {
+
+// The transforms of one call: backward and forward on the extended grid,
+// backward and forward on the simulation grid.
+struct transform_count {
+  long backward_ext, forward_ext, backward_sim, forward_sim;
+};
+transform_count count_for(int M, int ndim) {
+  const long bext = long(M) * (M + 1) / 2 + 1 + 2L * ndim;  // recursion, eta, slopes
+  const long fext = long(M - 1) + 2;                         // recursion, two restrictions
+  return {bext, fext, 2, 2};
+}
+
+// Bare FFTW r2c and c2r of one grid on aligned arrays.
+struct bare_plans {
+  fftw_array<double> real;
+  fftw_array<fftw_complex> half, scratch;
+  fftw_plan_owner forward, backward;
+  std::size_t nh;
+  bare_plans(long nx, long ny) : real(std::size_t(nx * ny)), half(std::size_t((nx / 2 + 1) * ny)),
+                                 scratch(std::size_t((nx / 2 + 1) * ny)), nh(std::size_t((nx / 2 + 1) * ny)) {
+    for (std::size_t i = 0; i < real.size(); ++i) real[i] = std::sin(0.1 * double(i));
+    if (ny > 1) {
+      forward.reset(fftw_plan_dft_r2c_2d(int(ny), int(nx), real.data(), half.data(), FFTW_ESTIMATE));
+      backward.reset(fftw_plan_dft_c2r_2d(int(ny), int(nx), scratch.data(), real.data(), FFTW_ESTIMATE));
+    } else {
+      forward.reset(fftw_plan_dft_r2c_1d(int(nx), real.data(), half.data(), FFTW_ESTIMATE));
+      backward.reset(fftw_plan_dft_c2r_1d(int(nx), scratch.data(), real.data(), FFTW_ESTIMATE));
+    }
+    fftw_execute(forward.get());
+  }
+  void run_forward() { fftw_execute(forward.get()); }
+  void run_backward() {
+    // c2r overwrites its input: start each from the same spectrum.
+    std::memcpy(scratch.data(), half.data(), nh * sizeof(fftw_complex));
+    fftw_execute(backward.get());
+  }
+};
+
+void rhs_against_fft(benchmark::State& state) {
+  const int ndim = int(state.range(0));
+  const long nx = state.range(1);
+  const int M = int(state.range(2));
+  const long ny = ndim == 2 ? nx : 1;
+  const double kmax = 0.5 * double(nx) * 0.01;
+  const grid sim(nx, ny, kmax, kmax, 1, 1, 9.81, -1.0);
+  const grid ext(nx, ny, kmax, kmax, M, ndim == 2 ? M : 1, 9.81, -1.0);
+  hosm_rhs f(sim, ext, make_hosm_module_state(ext), M);
+
+  // A random sea of moderate slope in the lower half of the spectrum.
+  std::mt19937 rng(1);
+  std::normal_distribution<double> normal;
+  std::vector<fft_layer::complex> etah(std::size_t(sim.nxh * sim.ny)), psih(etah.size());
+  const std::vector<double> k = sim.get_k();
+  for (std::size_t i = 1; i < etah.size(); ++i)
+    if (k[i] < 0.5 * kmax) {
+      const double a = 0.02 / k[i] / std::sqrt(double(etah.size()));
+      etah[i] = {a * normal(rng), a * normal(rng)};
+      psih[i] = etah[i] * fft_layer::complex(0.0, -std::sqrt(9.81 / k[i]));
+    }
+  std::vector<double> eta(std::size_t(sim.n)), psi(eta.size()), eta_t(eta.size()), psi_t(eta.size());
+  f.transforms().backward(etah, eta);
+  f.transforms().backward(psih, psi);
+
+  // The call and the bare transforms alternate, so that load from elsewhere
+  // on the machine weighs on both alike; the benchmark's own time is the sum.
+  bare_plans pe(ext.nx, ext.ny), ps(sim.nx, sim.ny);
+  const transform_count c = count_for(M, ndim);
+  using clock = std::chrono::steady_clock;
+  double rhs_seconds = 0.0, bare_seconds = 0.0;
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    f.rhs(0.0, eta, psi, eta_t, psi_t, M);
+    benchmark::DoNotOptimize(eta_t.data());
+    benchmark::DoNotOptimize(psi_t.data());
+    const auto t1 = clock::now();
+    for (long i = 0; i < c.backward_ext; ++i) pe.run_backward();
+    for (long i = 0; i < c.forward_ext; ++i) pe.run_forward();
+    for (long i = 0; i < c.backward_sim; ++i) ps.run_backward();
+    for (long i = 0; i < c.forward_sim; ++i) ps.run_forward();
+    benchmark::DoNotOptimize(pe.real.data());
+    const auto t2 = clock::now();
+    rhs_seconds += std::chrono::duration<double>(t1 - t0).count();
+    bare_seconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+
+  state.counters["rhs_us"] = 1e6 * rhs_seconds / double(state.iterations());
+  state.counters["ext_transforms"] = double(c.backward_ext + c.forward_ext);
+  state.counters["bare_fft_us"] = 1e6 * bare_seconds / double(state.iterations());
+  state.counters["ratio"] = rhs_seconds / bare_seconds;
+}
+
+}  // namespace
+
+// (ndim, nx, M): 1-D 4096 points and 2-D 256 x 256, orders 3 and 5.
+BENCHMARK(rhs_against_fft)
+    ->Args({1, 4096, 3})
+    ->Args({1, 4096, 5})
+    ->Args({2, 256, 3})
+    ->Args({2, 256, 5})
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
