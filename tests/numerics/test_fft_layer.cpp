@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <utility>
 
-#include "frame/io.hpp"
 #include "numerics/expect_stop.hpp"
-#include "numerics/fft.hpp"
 #include "numerics/fft_fixtures.hpp"
 #include "numerics/grid.hpp"
-#include "testing/work_dir.hpp"
 
 namespace {
 
@@ -393,62 +389,71 @@ TEST(FftLayer, CompositesEqualTheirChains) {
   }
 }
 
-// The procedures on the process-wide layer return new arrays with the bits
-// of the buffer forms.
-TEST(FftModule, ValueFormsMatchBufferForms) {
-  testing_support::work_dir dir;
-  fft_init(10, 6, 15, 9);
-  auto& L = fft();
-  const auto f = random_field(60, 1);
-  const auto g = random_field(135, 2);
-  std::vector<complex> S(36), S_e(8 * 9);
-  std::vector<double> r(60), r_e(135);
-  L.forward(f, S);
-  EXPECT_EQ(fft_forward(f), S);
-  L.forward_ext(g, S_e);
-  EXPECT_EQ(fft_forward_ext(g), S_e);
-  L.backward(S, r);
-  EXPECT_EQ(fft_backward(S), r);
-  L.backward_ext(S_e, r_e);
-  EXPECT_EQ(fft_backward_ext(S_e), r_e);
-  L.interpolate_to_ext(f, r_e);
-  EXPECT_EQ(interpolate_to_ext(f), r_e);
-  L.restrict_to_grid(g, r);
-  EXPECT_EQ(restrict_to_grid(g), r);
-  L.forward_to_ext(f, S_e);
-  EXPECT_EQ(fft_forward_to_ext(f), S_e);
-  L.forward_truncated(g, S);
-  EXPECT_EQ(fft_forward_truncated(g), S);
-  EXPECT_EQ(spectrum_truncate(spectrum_pad(S)), S);
-  fft_finalize();
+// Along one axis: cos(2 pi i / nx) has 0.5 in column 1 of every row,
+// cos(2 pi j / ny) 0.5 in row 1 of every column, and each backward
+// transform inverts its forward one, for odd and even sizes.
+TEST(FftLayer, TransformsAlongOneAxis) {
+  for (const auto& c : {sizes_case{6, 4, 12, 8}, sizes_case{5, 7, 7, 10}}) {
+    fft_layer L(c.nx, c.ny, c.nx_ext, c.ny_ext);
+    for (bool ext : {false, true}) {
+      SCOPED_TRACE(describe(c) + (ext ? " extended" : " simulation"));
+      const std::int64_t nx = ext ? c.nx_ext : c.nx, ny = ext ? c.ny_ext : c.ny;
+      const std::int64_t nxh = nx / 2 + 1, nyh = ny / 2 + 1;
+      std::vector<complex> G(static_cast<std::size_t>(nxh * ny)), H(static_cast<std::size_t>(nx * nyh));
+      std::vector<double> back(static_cast<std::size_t>(nx * ny));
+      const auto fx = field(nx, ny, [&](std::int64_t i, auto) { return std::cos(two_pi * i / nx); });
+      const auto fy = field(nx, ny, [&](auto, std::int64_t j) { return std::cos(two_pi * j / ny); });
+      ext ? L.forward_x_ext(fx, G) : L.forward_x(fx, G);
+      ext ? L.forward_y_ext(fy, H) : L.forward_y(fy, H);
+      std::vector<complex> want_g(G.size()), want_h(H.size());
+      for (std::int64_t j = 0; j < ny; ++j) want_g[static_cast<std::size_t>(1 + j * nxh)] = 0.5;
+      for (std::int64_t i = 0; i < nx; ++i) want_h[static_cast<std::size_t>(i + nx)] = 0.5;
+      EXPECT_LT(max_abs_diff(G, want_g), 1e-15);
+      EXPECT_LT(max_abs_diff(H, want_h), 1e-15);
+
+      const auto f = random_field(nx * ny, 9);
+      ext ? L.forward_x_ext(f, G) : L.forward_x(f, G);
+      ext ? L.backward_x_ext(G, back) : L.backward_x(G, back);
+      EXPECT_LT(max_abs_diff(back, f), 1e-14);
+      ext ? L.forward_y_ext(f, H) : L.forward_y(f, H);
+      ext ? L.backward_y_ext(H, back) : L.backward_y(H, back);
+      EXPECT_LT(max_abs_diff(back, f), 1e-14);
+    }
+  }
 }
 
-TEST(FftModule, WisdomFileIsWrittenThenRead) {
-  testing_support::work_dir dir;
-  io::open_options o;
-  o.status = io::file_status::replace;
-  ASSERT_EQ(io::open(io::output_unit, "first.lis", o), 0);
-  fft_init(16, 1, 32, 1);
-  io::close(io::output_unit);
-  EXPECT_EQ(testing_support::read_file("first.lis"),
-            " Info: FFTW wisdom file not found. Calculating new FFTW wisdom.\n");
-  EXPECT_TRUE(std::filesystem::exists("my_wisdom.dat"));
-  EXPECT_NE(fft_wisdom_status(), 0);
-  ASSERT_EQ(io::open(io::output_unit, "second.lis", o), 0);
-  fft_init(16, 1, 32, 1);
-  io::close(io::output_unit);
-  EXPECT_EQ(testing_support::read_file("second.lis"), "");
-  fft_finalize();
+// The Hilbert transform along x turns cos into sin and sin into -cos at
+// every wavenumber below Nyquist, and removes the mean.
+TEST(FftLayer, HilbertTransformShiftsPhaseByQuarterPeriod) {
+  for (const auto& c : {sizes_case{16, 1, 32, 1}, sizes_case{15, 1, 22, 1}}) {
+    fft_layer L(c.nx, c.ny, c.nx_ext, c.ny_ext);
+    for (bool ext : {false, true}) {
+      SCOPED_TRACE(describe(c) + (ext ? " extended" : " simulation"));
+      const std::int64_t nx = ext ? c.nx_ext : c.nx;
+      std::vector<double> out(static_cast<std::size_t>(nx));
+      const auto h = [&](const std::vector<double>& f) {
+        ext ? L.hilbert_ext(f, out) : L.hilbert(f, out);
+        return out;
+      };
+      for (std::int64_t m = 1; 2 * m < nx; ++m) {
+        const auto wave = [&](auto fn) {
+          return field(nx, 1, [&](std::int64_t i, auto) { return fn(two_pi * static_cast<double>(m * i) / nx); });
+        };
+        const auto cosine = wave([](double a) { return std::cos(a); });
+        const auto sine = wave([](double a) { return std::sin(a); });
+        auto minus_cosine = cosine;
+        for (double& v : minus_cosine) v = -v;
+        EXPECT_LT(max_abs_diff(h(cosine), sine), 1e-14) << m;
+        EXPECT_LT(max_abs_diff(h(sine), minus_cosine), 1e-14) << m;
+      }
+      EXPECT_LT(max_abs(h(std::vector<double>(static_cast<std::size_t>(nx), 3.0))), 1e-15);
+    }
+  }
 }
 
 TEST(FftLayerDeathTest, MisuseStopsWithAMessage) {
-  testing_support::work_dir dir;
-  EXPECT_STOP({
-    fft_finalize();
-    std::vector<double> f(8);
-    fft_forward(f);
-  }, " FFT layer used before fft_init.");
-  EXPECT_STOP(fft_init(8, 4, 4, 4), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 8 4 4 4.");
+  EXPECT_STOP(fft_layer(8, 4, 4, 4), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 8 4 4 4.");
+  EXPECT_STOP(fft_layer(0, 1, 4, 1), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 0 1 4 1.");
   fft_layer L(8, 1, 16, 1);
   std::vector<double> f7(7), f8(8), f16(16);
   std::vector<complex> F5(5), F4(4), F9(9);
@@ -460,6 +465,10 @@ TEST(FftLayerDeathTest, MisuseStopsWithAMessage) {
   EXPECT_STOP(L.forward_x(f8, F5), " fft_forward_x: transforms along one axis need a two-dimensional grid.");
   EXPECT_STOP(L.backward_y_ext(F9, f16),
               " fft_backward_y_ext: transforms along one axis need a two-dimensional grid.");
+  fft_layer two(8, 2, 8, 4);
+  std::vector<double> f16b(16), f32(32);
+  EXPECT_STOP(two.hilbert(f16b, f16b), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
+  EXPECT_STOP(two.hilbert_ext(f32, f32), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
 }
 
 }  // namespace

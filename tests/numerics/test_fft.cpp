@@ -1,0 +1,108 @@
+#include "numerics/fft.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "frame/io.hpp"
+#include "numerics/expect_stop.hpp"
+#include "numerics/fft_fixtures.hpp"
+#include "testing/work_dir.hpp"
+
+namespace {
+
+using namespace fft_fixture;
+
+// The procedures on the process-wide layer return new arrays with the bits
+// of the buffer forms.
+TEST(FftModule, ValueFormsMatchBufferForms) {
+  testing_support::work_dir dir;
+  fft_init(10, 6, 15, 9);
+  auto& L = fft();
+  const auto f = random_field(60, 1);
+  const auto g = random_field(135, 2);
+  std::vector<complex> S(36), S_e(8 * 9);
+  std::vector<double> r(60), r_e(135);
+  L.forward(f, S);
+  EXPECT_EQ(fft_forward(f), S);
+  L.forward_ext(g, S_e);
+  EXPECT_EQ(fft_forward_ext(g), S_e);
+  L.backward(S, r);
+  EXPECT_EQ(fft_backward(S), r);
+  L.backward_ext(S_e, r_e);
+  EXPECT_EQ(fft_backward_ext(S_e), r_e);
+  L.interpolate_to_ext(f, r_e);
+  EXPECT_EQ(interpolate_to_ext(f), r_e);
+  L.restrict_to_grid(g, r);
+  EXPECT_EQ(restrict_to_grid(g), r);
+  L.forward_to_ext(f, S_e);
+  EXPECT_EQ(fft_forward_to_ext(f), S_e);
+  L.forward_truncated(g, S);
+  EXPECT_EQ(fft_forward_truncated(g), S);
+  EXPECT_EQ(spectrum_truncate(spectrum_pad(S)), S);
+  fft_finalize();
+}
+
+TEST(FftModule, WisdomFileIsWrittenThenRead) {
+  testing_support::work_dir dir;
+  io::open_options o;
+  o.status = io::file_status::replace;
+  ASSERT_EQ(io::open(io::output_unit, "first.lis", o), 0);
+  fft_init(16, 1, 32, 1);
+  io::close(io::output_unit);
+  EXPECT_EQ(testing_support::read_file("first.lis"),
+            " Info: FFTW wisdom file not found. Calculating new FFTW wisdom.\n");
+  EXPECT_TRUE(std::filesystem::exists("my_wisdom.dat"));
+  EXPECT_NE(fft_wisdom_status(), 0);
+  ASSERT_EQ(io::open(io::output_unit, "second.lis", o), 0);
+  fft_init(16, 1, 32, 1);
+  io::close(io::output_unit);
+  EXPECT_EQ(testing_support::read_file("second.lis"), "");
+  fft_finalize();
+}
+
+// The transforms of any length agree with the defining sum, return the
+// mean for n = 1 and a real Nyquist coefficient for even n, invert each
+// other, and leave their arguments alone.
+TEST(FftAnyLength, MatchesTheDiscreteFourierSum) {
+  for (std::int64_t n : {1, 2, 7, 8, 30}) {
+    SCOPED_TRACE(n);
+    const auto x = random_field(n, static_cast<unsigned>(n));
+    const auto c = fft_r2c_1d_any(x);
+    ASSERT_EQ(c.size(), static_cast<std::size_t>(n / 2 + 1));
+    for (std::int64_t p = 0; p <= n / 2; ++p) {
+      complex sum = 0.0;
+      for (std::int64_t i = 0; i < n; ++i)
+        sum += x[static_cast<std::size_t>(i)] * std::polar(1.0, -two_pi * static_cast<double>(p * i) / n);
+      EXPECT_LT(std::abs(c[static_cast<std::size_t>(p)] - sum / static_cast<double>(n)), 1e-15) << p;
+    }
+    if (n == 1) {
+      EXPECT_EQ(c[0], x[0]);
+    }
+    if (n % 2 == 0) {
+      EXPECT_EQ(c.back().imag(), 0.0);
+    }
+    const auto c_copy = c;
+    const auto back = fft_c2r_1d_any(n, c);
+    EXPECT_EQ(c, c_copy);
+    EXPECT_LT(max_abs_diff(back, x), 1e-14);
+  }
+}
+
+TEST(FftModuleDeathTest, MisuseStopsWithAMessage) {
+  testing_support::work_dir dir;
+  EXPECT_STOP(
+      {
+        fft_finalize();
+        std::vector<double> f(8);
+        fft_forward(f);
+      },
+      " FFT layer used before fft_init.");
+  EXPECT_STOP(fft_init(8, 4, 4, 4), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 8 4 4 4.");
+  EXPECT_STOP(fft_r2c_1d_any(std::vector<double>{}), " fft_r2c_1d_any: illegal length 0.");
+  EXPECT_STOP(fft_c2r_1d_any(6, std::vector<complex>(3)), " fft_c2r_1d_any: argument has 3 values, expected 4.");
+  fft_init(8, 2, 8, 2);
+  EXPECT_STOP(hilbert(std::vector<double>(16)), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
+}
+
+}  // namespace
