@@ -1,6 +1,8 @@
 #include "driver/read_config.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "driver/hosm_group.hpp"
 #include "driver/state/config.hpp"
@@ -14,60 +16,60 @@ namespace {
 constexpr int listing = io::output_unit;
 constexpr int input = io::input_unit;
 constexpr std::size_t line_buffer_length = 2000;
-constexpr std::size_t file_name_length = 200;
 constexpr std::string_view scratch_name = "scratch.nml";
 
-// Copies the first n lines of the input (rewound) into the scratch file,
-// each cut to the line buffer and without trailing blanks, and closes the
-// copy with a slash. Returns the number of lines copied (fewer than n when
-// the input ends first) and leaves the last of them in last_line.
-std::size_t copy_first_lines(int scratch, std::size_t n, std::string_view input_name, std::string& last_line) {
+// The lines of the input file as the line search copies them: each cut to
+// the line buffer and without trailing blanks.
+std::vector<std::string> input_lines(std::string_view input_name) {
   if (io::rewind(input) != 0) io::fail("rewind", input_name, "the input file cannot be rewound");
+  std::vector<std::string> lines;
   std::string line;
-  std::size_t copied = 0;
-  while (copied < n) {
+  for (;;) {
     const int status = io::read_line(input, line);
     if (status < 0) break;
     if (status > 0) io::fail("read", input_name, "the input file cannot be read");
     if (line.size() > line_buffer_length) line.resize(line_buffer_length);
     line.resize(text::blank_trimmed_length(line));
-    io::write_record(scratch, line);
-    last_line = line;
-    ++copied;
+    lines.push_back(line);
   }
-  io::write_record(scratch, "/");
-  return copied;
+  return lines;
+}
+
+// Does the copy of the first n lines, closed by a slash, read as a group?
+bool copy_reads(const std::vector<std::string>& lines, std::size_t n) {
+  std::size_t next = 0;
+  const namelist::record_source copy = [&](std::string& record) {
+    if (next > n) return -1;
+    record = next < n ? lines[next] : std::string("/");
+    ++next;
+    return 0;
+  };
+  config_state& c = config();
+  const auto items = hosm_items(c);
+  return namelist::read_group(copy, hosm_group_name, items).ok();
 }
 
 // Finds the first line n after which the first n lines, closed by a slash,
-// no longer read as a group, reports it and stops. "scratch.nml" stays with
+// no longer read as a group, reports it and stops; "scratch.nml" stays with
 // that copy. When every copy reads (the fault lies after the last line, as
-// with a missing slash), the last line is reported.
+// with a missing slash), the last line is reported. The copies are read
+// from memory; only the one that fails is written out.
 [[noreturn]] void locate_error(std::string_view input_name) {
-  std::string last_line;
-  std::size_t n = 0;
-  std::size_t reported = 0;
-  for (;;) {
-    const int scratch = io::new_unit();
-    io::open_or_fail(scratch, scratch_name, {.status = io::file_status::replace});
-    ++n;
-    const std::size_t copied = copy_first_lines(scratch, n, input_name, last_line);
-    if (io::rewind(scratch) != 0) io::fail("rewind", scratch_name, "the scratch file cannot be rewound");
-    const bool good = read_hosm(scratch).ok();
-    if (io::close(scratch) != 0) io::fail("close", scratch_name, "the scratch file cannot be closed");
-    if (copied < n) {
-      reported = copied == 0 ? 1 : copied;
-      if (copied == 0) last_line.clear();
-      break;
-    }
-    if (!good) {
-      reported = n;
-      break;
-    }
-  }
+  const std::vector<std::string> lines = input_lines(input_name);
+  std::size_t n = 1;
+  while (n <= lines.size() && copy_reads(lines, n)) ++n;
+  if (n > lines.size()) n = std::max<std::size_t>(lines.size(), 1);
+  const std::size_t copied = std::min(n, lines.size());
+
+  const int scratch = io::new_unit();
+  io::open_or_fail(scratch, scratch_name, {.status = io::file_status::replace});
+  for (std::size_t i = 0; i < copied; ++i) io::write_record(scratch, lines[i]);
+  io::write_record(scratch, "/");
+  if (io::close(scratch) != 0) io::fail("close", scratch_name, "the scratch file cannot be closed");
+
   io::write_free(listing, "[get_namelist]");
-  io::write_free(listing, "ERROR: An error condition occured during reading line ", reported);
-  io::write_free(listing, last_line);
+  io::write_free(listing, "ERROR: An error condition occured during reading line ", n);
+  io::write_free(listing, copied == n ? lines[n - 1] : std::string());
   io::write_free(listing, "Syntax error in inputfile (namelist).");
   error_stop();
 }
@@ -86,10 +88,16 @@ void read_from_file(std::string_view name) {
   if (io::close(input) != 0) io::fail("close", name, "the input file cannot be closed");
 }
 
+// The echo goes to OUTFILE + ".log_nml", the whole name: cut to a name
+// buffer, a long OUTFILE would lose part of the extension and overwrite some
+// other file.
 void write_echo() {
-  const std::string echo_name =
-      text::fit(std::string(config().OUTFILE.trim_blanks()) + ".log_nml", file_name_length);
-  const std::string_view name = text::trim_blanks(echo_name);
+  const std::string name = std::string(config().OUTFILE.trim_blanks()) + ".log_nml";
+  if (name.find('\0') != std::string::npos) {
+    std::string shown;
+    for (char c : name) shown += c == '\0' ? std::string("^@") : std::string(1, c);
+    io::fail("open", shown, "the file name (OUTFILE) holds a NUL character");
+  }
   const int unit = io::new_unit();
   io::open_or_fail(unit, name, {.status = io::file_status::replace});
   write_hosm(unit, namelist::delimiter::apostrophe);

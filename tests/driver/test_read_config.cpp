@@ -153,14 +153,67 @@ TEST_F(read_config_test, completed_input_is_echoed_and_kept_in_cnml) {
   EXPECT_NE(config().cnml.find(" SOLVER=\"Linear\","), std::string::npos);
   EXPECT_NE(echo.find(" SOLVER='Linear',"), std::string::npos);
 
-  // The echo serves as an input file: read again, it gives the same
-  // completed configuration, and so the same echo.
+  // The echo serves as an input file: read back, it gives the completed
+  // configuration bit for bit (NUL entries of OUTPUT included).
   const std::string cnml = config().cnml;
   reset_config();
-  std::filesystem::rename("run1.log_nml", "again.nml");
-  completed_run([] { readConfig("again.nml"); });
-  EXPECT_EQ(read_file("run1.log_nml"), echo);
-  EXPECT_EQ(config().cnml, cnml);
+  ASSERT_TRUE(read_hosm_text(echo).ok());
+  EXPECT_EQ(format_hosm(namelist::delimiter::quote), cnml);
+}
+
+TEST_F(read_config_test, echo_file_takes_the_whole_outfile_name) {
+  // Cut to 200 characters, the name would end in ".log" and overwrite a
+  // file of that name.
+  const std::string stem(196, 'r');
+  write_file(stem + ".log", "not an echo");
+  write_file("in.nml", "&HOSM SOLVER='Linear', M=1, TP=10.0, OUTFILE='" + stem + "' /\n");
+  completed_run([] { readConfig("in.nml"); });
+  EXPECT_EQ(read_file(stem + ".log"), "not an echo");
+  EXPECT_EQ(read_file(stem + ".log_nml"), format_hosm(namelist::delimiter::apostrophe) + "\n");
+}
+
+TEST_F(read_config_test, an_outfile_holding_a_nul_is_no_file_name) {
+  std::string group = "&HOSM SOLVER='Linear', M=1, TP=10.0, OUTFILE='a";
+  group += '\0';
+  group += "b' /";
+  EXPECT_EXIT(
+      {
+        io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace});
+        readConfig("in.nml", group);
+        io::exit_with_code(0);
+      },
+      ::testing::ExitedWithCode(2), "NUL");
+  EXPECT_FALSE(std::filesystem::exists("a.log_nml"));
+}
+
+// Every cut of a valid input file either reads or ends in the located-line
+// report with a line of the file; nothing hangs or crashes.
+TEST_F(read_config_test, truncated_inputs_end_in_a_report_or_a_completed_run) {
+  const std::string full = "! run 7\n" + valid_group + " trailing text\n";
+  for (std::size_t cut = 0; cut <= full.size(); cut += 3) {
+    SCOPED_TRACE(cut);
+    write_file("in.nml", full.substr(0, cut));
+    std::filesystem::remove("listing.txt");
+    EXPECT_EXIT(
+        {
+          io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace});
+          readConfig("in.nml");
+          io::exit_with_code(0);
+        },
+        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1); },
+        "");
+    const auto lines = lines_of(read_file("listing.txt"));
+    ASSERT_FALSE(lines.empty());
+    if (lines.size() > 1 && lines[1] == " [get_namelist]") {
+      ASSERT_EQ(lines.size(), 5u);
+      // A cut before the group's slash: the first line, since the comment
+      // comes before the header.
+      EXPECT_EQ(lines[2], " ERROR: An error condition occured during reading line 1");
+      EXPECT_LT(cut, full.find("/\n") + 1);
+    } else {
+      EXPECT_GT(cut, full.find("/\n"));
+    }
+  }
 }
 
 TEST_F(read_config_test, text_mode_reads_the_given_group_without_file_messages) {
