@@ -89,8 +89,8 @@ void read_from_file(std::string_view name) {
 }
 
 // The echo goes to OUTFILE + ".log_nml", the whole name: cut to a name
-// buffer, a long OUTFILE would lose part of the extension and overwrite some
-// other file.
+// buffer, a long OUTFILE would lose the end of the extension and overwrite
+// some other file.
 void write_echo() {
   const std::string name = std::string(config().OUTFILE.trim_blanks()) + ".log_nml";
   if (name.find('\0') != std::string::npos) {
@@ -108,6 +108,8 @@ void write_echo() {
 
 namespace read_config_detail {
 
+// A text that does not fit is cut, so that it no longer ends with the slash;
+// the report then gives the length the whole text needs.
 void store_cnml(std::size_t capacity) {
   std::string text = format_hosm(namelist::delimiter::quote);
   const std::size_t required = text::blank_trimmed_length(text);

@@ -192,7 +192,7 @@ class group_reader {
   }
 
   // A signed integer of a subscript; absent when the next character is not
-  // part of one.
+  // in one.
   std::optional<long long> read_subscript_bound() {
     skip_blanks_and_comments();
     std::string digits;
