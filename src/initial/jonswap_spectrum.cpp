@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "models/integer_power.hpp"
+
 namespace {
 
 constexpr double pi = 3.141592653589793;
@@ -12,21 +14,6 @@ constexpr double sqrt_pi = 1.7724538509055159;
 double wrap_angle(double a) {
   if (std::abs(a) > pi) a = std::atan2(std::sin(a), std::cos(a));
   return a;
-}
-
-// x^n by repeated squaring, as an integer power.
-double integer_power(double x, std::int32_t n) {
-  long long e = n;
-  const bool invert = e < 0;
-  if (invert) e = -e;
-  double result = 1.0;
-  double base = x;
-  while (e > 0) {
-    if (e & 1) result *= base;
-    base *= base;
-    e >>= 1;
-  }
-  return invert ? 1.0 / result : result;
 }
 
 // cos^n spreading per unit area of the wavenumber plane; d is the direction

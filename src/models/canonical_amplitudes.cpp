@@ -1,0 +1,30 @@
+#include "models/canonical_amplitudes.hpp"
+
+#include <algorithm>
+
+void split_amplitudes(std::span<const std::complex<double>> a, std::int64_t nx, std::int64_t ny,
+                      int ndim, std::span<const double> sqrt_omega_2g,
+                      std::span<const double> sqrt_2g_omega, std::span<std::complex<double>> etah,
+                      std::span<std::complex<double>> psih) {
+  const std::int64_t nxl = nx;
+  const std::int64_t nyl = ny;
+  const std::int64_t nxh = nxl / 2 + 1;
+  const std::int64_t rows = (ndim == 2 && nyl >= 2) ? nyl : 1;
+  std::fill(etah.begin(), etah.end(), std::complex<double>{});
+  std::fill(psih.begin(), psih.end(), std::complex<double>{});
+
+  for (std::int64_t j = 0; j < rows; ++j) {
+    const std::int64_t jm = mirror_index(j, nyl);
+    for (std::int64_t i = 0; i < nxh; ++i) {
+      const std::int64_t im = mirror_index(i, nxl);
+      const std::complex<double> ak = a[static_cast<std::size_t>(i + nxl * j)];
+      const std::complex<double> am = std::conj(a[static_cast<std::size_t>(im + nxl * jm)]);
+      const auto q = static_cast<std::size_t>(i + nxh * j);
+      const std::complex<double> sum = ak + am;
+      const std::complex<double> diff = ak - am;
+      // etah = w (a + conj a_m); psih = -i w' (a - conj a_m), i.e. (w' im, -w' re).
+      etah[q] = {sqrt_omega_2g[q] * sum.real(), sqrt_omega_2g[q] * sum.imag()};
+      psih[q] = {sqrt_2g_omega[q] * diff.imag(), -sqrt_2g_omega[q] * diff.real()};
+    }
+  }
+}

@@ -1,0 +1,89 @@
+#include "models/wave_model_linear.hpp"
+
+#include <cmath>
+#include <cstddef>
+
+#include "numerics/fft.hpp"
+
+wave_model_linear::wave_model_linear(const grid& sim, const grid& ext, std::span<const complex> b0) {
+  init_base(sim, ext);
+  k_tanh_kh_ = sim.get_k();
+  const std::vector<double> tanh_kh = sim.get_tanh_kh();
+  for (std::size_t q = 0; q < k_tanh_kh_.size(); ++q) k_tanh_kh_[q] *= tanh_kh[q];
+  b0_.assign(b0.begin(), b0.end());
+  omega_ = sim.get_omega_full();
+  const auto full = static_cast<std::size_t>(n);
+  const auto half = static_cast<std::size_t>(nxh * ny);
+  eta_.resize(full);
+  psi_.resize(full);
+  eta_t_.resize(full);
+  etah_.resize(half);
+  psih_.resize(half);
+  amplitudes_.resize(full);
+  spectrum_.resize(half);
+  split_amplitudes(b0_, etah_, psih_);
+  t = 0.0;
+  status = 2;
+  set_flags(false, false, false, false, true, true, false, false);
+}
+
+void wave_model_linear::step(double time) {
+  for (std::size_t q = 0; q < b0_.size(); ++q) {
+    const double phase = -omega_[q] * time;
+    const double c = std::cos(phase);
+    const double s = std::sin(phase);
+    const complex b = b0_[q];
+    amplitudes_[q] = {b.real() * c - b.imag() * s, b.real() * s + b.imag() * c};
+  }
+  split_amplitudes(amplitudes_, etah_, psih_);
+  t = time;
+  status = 2;
+  set_flags(false, false, false, false, true, true, false, false);
+}
+
+std::vector<double> wave_model_linear::get_eta() {
+  if (!eta_valid) {
+    fft_backward(etah_, eta_);
+    eta_valid = true;
+  }
+  return eta_;
+}
+
+std::vector<double> wave_model_linear::get_psi() {
+  if (!psi_valid) {
+    fft_backward(psih_, psi_);
+    psi_valid = true;
+  }
+  return psi_;
+}
+
+std::vector<double> wave_model_linear::get_eta_t() {
+  if (!eta_t_valid) {
+    for (std::size_t q = 0; q < spectrum_.size(); ++q) spectrum_[q] = k_tanh_kh_[q] * psih_[q];
+    fft_backward(spectrum_, eta_t_);
+    eta_t_valid = true;
+  }
+  return eta_t_;
+}
+
+std::vector<double> wave_model_linear::get_psi_t() {
+  std::vector<double> psi_t = get_eta();
+  for (double& v : psi_t) v *= -g;
+  return psi_t;
+}
+
+std::vector<wave_model::complex> wave_model_linear::get_etah() { return etah_; }
+
+std::vector<wave_model::complex> wave_model_linear::get_psih() { return psih_; }
+
+std::vector<wave_model::complex> wave_model_linear::get_etah_t() {
+  std::vector<complex> etah_t(psih_.size());
+  for (std::size_t q = 0; q < psih_.size(); ++q) etah_t[q] = k_tanh_kh_[q] * psih_[q];
+  return etah_t;
+}
+
+std::vector<wave_model::complex> wave_model_linear::get_psih_t() {
+  std::vector<complex> psih_t(etah_.size());
+  for (std::size_t q = 0; q < etah_.size(); ++q) psih_t[q] = -g * etah_[q];
+  return psih_t;
+}
