@@ -1,8 +1,17 @@
 #pragma once
-// Validation and completion of the input configuration.
+// Input validation: checks the configuration right after readConfig has
+// read the HOSM group, completes the values that the input leaves to be
+// derived (periods, wavenumbers, peak enhancement, grid from the domain,
+// padding factors, output instants) and rewrites those keys in place.
+//
+// Rules run in a fixed order: order, solver, initial sea state, wavenumber
+// range and grid, spatial output instants, outputs, padding and grid sizes,
+// breaking, variable depth, file names, backward run, run date and
+// time-series points; last, features that this build does not provide are
+// refused. A rule passes silently, warns and goes on, rewrites keys, or
+// writes an error block and ends the run with error_stop.
 
-// Checks the configuration read by readConfig, derives the values the input
-// leaves open and rewrites keys in place; writes its messages to unit and
-// ends the run through error_stop when a rule fails. Returns only when every
-// rule has passed.
+// Validates and completes config(). Rule messages go to unit (readConfig
+// passes 6, the listing file); the sea-state routines write to unit 6.
+// Returns only when every rule has passed.
 void validate_input(int unit);

@@ -1,0 +1,58 @@
+#include "driver/feature_availability.hpp"
+
+#include <string_view>
+
+#include "driver/state/config.hpp"
+#include "driver/state/error_stop.hpp"
+#include "frame/io.hpp"
+
+namespace {
+
+using namespace std::literals;
+
+struct missing_feature {
+  bool (*selected)(const config_state& c);
+  const char* line;
+};
+
+// ---------------------------------------------------------------------------
+// Features not available in this build. Remove an entry when its feature
+// lands.
+// ---------------------------------------------------------------------------
+constexpr missing_feature missing_features[] = {
+    {[](const config_state& c) { return c.SOLVER == "SecondOrder"sv; },
+     "Error in input file: solver = 'SecondOrder' is not available in this build."},
+    {[](const config_state& c) { return c.SOLVER == "SecondOrderODE"sv; },
+     "Error in input file: solver = 'SecondOrderODE' is not available in this build."},
+    {[](const config_state& c) { return c.INIT_SECONDORDER; },
+     "Error in input file: init_secondorder = T (second-order start of the HOSM model) is not available in this "
+     "build."},
+    {[](const config_state& c) { return c.ITYPE == 2; },
+     "Error in input file: itype = 2 (initial fields from a file) is not available in this build."},
+    {[](const config_state& c) { return c.ITYPE == 3; },
+     "Error in input file: itype = 3 (frequency/directional spectrum from a file) is not available in this "
+     "build."},
+    {[](const config_state& c) { return c.ITYPE == 6; },
+     "Error in input file: itype = 6 (influxing) is not available in this build."},
+    {[](const config_state& c) { return c.VARDEPTH == 1 || c.VARDEPTH == 2; },
+     "Error in input file: vardepth = 1 or 2 (variable depth) is not available in this build."},
+    {[](const config_state& c) { return c.BREAKING == 4 || c.BREAKING == 5; },
+     "Error in input file: breaking = 4 or 5 is not available in this build."},
+    // "swd" wins over "swd_old" in the output choice, so only an input that
+    // names "swd_old" alone gets the older layout.
+    {[](const config_state& c) { return any_equals(c.OUTPUT, "swd_old") && !any_equals(c.OUTPUT, "swd"); },
+     "Error in input file: 'swd_old' output is not available in this build."},
+    {[](const config_state& c) { return c.S_ETAC > 0.0 && c.S_TLAG > 0.0; },
+     "Error in input file: the event monitor (s_etac > 0 and s_tlag > 0) is not available in this build."},
+};
+
+}  // namespace
+
+void refuse_features_not_built(int unit) {
+  for (const auto& feature : missing_features) {
+    if (feature.selected(config())) {
+      io::write_free(unit, feature.line);
+      error_stop();
+    }
+  }
+}
