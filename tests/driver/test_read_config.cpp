@@ -33,6 +33,7 @@ const std::string valid_group =
     "&HOSM\n"
     " SOLVER = 'Linear', M = 1\n"
     " TP = 10.0\n"
+    " OUTPUT = 15*''\n"
     " OUTFILE = 'run1'\n"
     "/\n";
 
@@ -166,14 +167,14 @@ TEST_F(read_config_test, echo_file_takes_the_whole_outfile_name) {
   // file of that name.
   const std::string stem(196, 'r');
   write_file(stem + ".log", "not an echo");
-  write_file("in.nml", "&HOSM SOLVER='Linear', M=1, TP=10.0, OUTFILE='" + stem + "' /\n");
+  write_file("in.nml", "&HOSM SOLVER='Linear', M=1, TP=10.0, OUTPUT=15*'', OUTFILE='" + stem + "' /\n");
   completed_run([] { readConfig("in.nml"); });
   EXPECT_EQ(read_file(stem + ".log"), "not an echo");
   EXPECT_EQ(read_file(stem + ".log_nml"), format_hosm(namelist::delimiter::apostrophe) + "\n");
 }
 
 TEST_F(read_config_test, an_outfile_holding_a_nul_is_no_file_name) {
-  std::string group = "&HOSM SOLVER='Linear', M=1, TP=10.0, OUTFILE='a";
+  std::string group = "&HOSM SOLVER='Linear', M=1, TP=10.0, OUTPUT=15*'', OUTFILE='a";
   group += '\0';
   group += "b' /";
   EXPECT_EXIT(
