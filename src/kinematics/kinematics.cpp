@@ -1,0 +1,89 @@
+#include "kinematics/kinematics.hpp"
+
+#include "driver/state/error_stop.hpp"
+#include "frame/io.hpp"
+#include "numerics/fft.hpp"
+
+void kinematics::init(const grid& sim, const grid& ext) {
+  g = sim.g;
+  h = sim.h;
+  nx = static_cast<std::int32_t>(sim.nx);
+  ny = static_cast<std::int32_t>(sim.ny);
+  n = static_cast<std::int32_t>(sim.n);
+  nxh = static_cast<std::int32_t>(sim.nxh);
+  ndim = sim.ndim;
+  nx_ext = static_cast<std::int32_t>(ext.nx);
+  ny_ext = static_cast<std::int32_t>(ext.ny);
+  nxh_ext = static_cast<std::int32_t>(ext.nxh);
+
+  const auto field = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+  const auto half = static_cast<std::size_t>(nxh) * static_cast<std::size_t>(ny);
+  const auto field_ext = static_cast<std::size_t>(nx_ext) * static_cast<std::size_t>(ny_ext);
+  const auto half_ext = static_cast<std::size_t>(nxh_ext) * static_cast<std::size_t>(ny_ext);
+  psi_cache.assign(field, 0.0);
+  psi_t_cache.assign(field, 0.0);
+  psih_cache.assign(half, complex{});
+  psih_t_cache.assign(half, complex{});
+  eta_ext_cache.assign(field_ext, 0.0);
+  psi_ext_cache.assign(field_ext, 0.0);
+  eta_t_ext_cache.assign(field_ext, 0.0);
+  psi_t_ext_cache.assign(field_ext, 0.0);
+  psih_ext_cache.assign(half_ext, complex{});
+  k_ext = ext.get_k();
+  tanh_kh_ext = ext.get_tanh_kh();
+}
+
+void kinematics::update(double time) {
+  t = time;
+  // Exact comparison: the output step must see the fields of exactly this
+  // instant. NaN never matches; +0 and -0 do.
+  if (!(time == model->t)) {
+    io::write_free(io::output_unit, "Time mismatch in kinematics::update.");
+    error_stop();
+  }
+  z_psi = z_psih = z_psi_t = z_psih_t = no_level;
+  eta_ext_valid = psi_ext_valid = eta_t_ext_valid = psi_t_ext_valid = psih_ext_valid = false;
+  linear_eta_valid = linear_w_valid = false;
+}
+
+std::vector<kinematics::complex> kinematics::psih_ext() {
+  if (!psih_ext_valid) {
+    psih_ext_cache = fft_forward_to_ext(model->get_psi());
+    psih_ext_valid = true;
+  }
+  return psih_ext_cache;
+}
+
+std::vector<double> kinematics::psi_ext() {
+  if (!psi_ext_valid) {
+    psi_ext_cache = fft_backward_ext(psih_ext());
+    psi_ext_valid = true;
+  }
+  return psi_ext_cache;
+}
+
+std::vector<double> kinematics::eta_ext() {
+  if (!eta_ext_valid) {
+    eta_ext_cache = interpolate_to_ext(model->get_eta());
+    eta_ext_valid = true;
+  }
+  return eta_ext_cache;
+}
+
+std::vector<double> kinematics::eta_t_ext() {
+  if (!eta_t_ext_valid) {
+    eta_t_ext_cache = interpolate_to_ext(model->get_eta_t());
+    eta_t_ext_valid = true;
+  }
+  return eta_t_ext_cache;
+}
+
+std::vector<double> kinematics::psi_t_ext() {
+  if (!psi_t_ext_valid) {
+    psi_t_ext_cache = interpolate_to_ext(model->get_psi_t());
+    psi_t_ext_valid = true;
+  }
+  return psi_t_ext_cache;
+}
+
+double kinematics::energy() { return model->energy(); }

@@ -1,0 +1,60 @@
+#include "kinematics/kinematics_linear.hpp"
+
+#include <cmath>
+
+#include "numerics/fft.hpp"
+
+kinematics_linear kinematics_linear::constructor(const grid& sim, const grid& ext, wave_model& model) {
+  kinematics_linear k;
+  k.init(sim, ext);
+  k.k_abs = sim.get_k();
+  k.cosh_kh.resize(k.k_abs.size());
+  for (std::size_t i = 0; i < k.k_abs.size(); ++i) k.cosh_kh[i] = std::cosh(k.k_abs[i] * k.h);
+  k.model = &model;
+  return k;
+}
+
+double kinematics_linear::level_factor(double k, double z, double h, double cosh_kh) {
+  if (h <= 0.0) return std::exp(k * z);
+  // Short waves over deep but finite water: cosh overflows past about 710
+  // while the quotient stays finite. Form it from exponentials then:
+  // cosh(k(h+z))/cosh(kh) = exp(kz) (1 + exp(-2k(h+z))) / (1 + exp(-2kh)).
+  if (std::isfinite(cosh_kh) && k * std::abs(h + z) < 700.0) return std::cosh(k * (h + z)) / cosh_kh;
+  return std::exp(k * z) * (1.0 + std::exp(-2.0 * k * (h + z))) / (1.0 + std::exp(-2.0 * k * h));
+}
+
+std::vector<kinematics::complex> kinematics_linear::get_psih(double z) {
+  if (z == 0.0) return model->get_psih();
+  if (level_hit(z, z_psih)) return psih_cache;
+  auto psih = model->get_psih();
+  for (std::size_t i = 0; i < psih.size(); ++i) psih[i] *= level_factor(k_abs[i], z, h, cosh_kh[i]);
+  psih_cache = psih;
+  z_psih = z;
+  return psih;
+}
+
+std::vector<kinematics::complex> kinematics_linear::get_psih_t(double z) {
+  if (z == 0.0) return model->get_psih_t();
+  if (level_hit(z, z_psih_t)) return psih_t_cache;
+  auto etah = model->get_etah();
+  for (std::size_t i = 0; i < etah.size(); ++i) etah[i] *= -g * level_factor(k_abs[i], z, h, cosh_kh[i]);
+  psih_t_cache = etah;
+  z_psih_t = z;
+  return etah;
+}
+
+std::vector<double> kinematics_linear::get_psi(double z) {
+  if (z == 0.0) return model->get_psi();
+  if (level_hit(z, z_psi)) return psi_cache;
+  psi_cache = fft_backward(get_psih(z));
+  z_psi = z;
+  return psi_cache;
+}
+
+std::vector<double> kinematics_linear::get_psi_t(double z) {
+  if (z == 0.0) return model->get_psi_t();
+  if (level_hit(z, z_psi_t)) return psi_t_cache;
+  psi_t_cache = fft_backward(get_psih_t(z));
+  z_psi_t = z;
+  return psi_t_cache;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Linear kinematics: the potential on a level z from the surface spectra of
+// the bound model, each coefficient of wavenumber k carried down by the
+// linear level factor cosh(k (h + z)) / cosh(k h) (exp(k z) in deep water).
+// At z = 0 every evaluation hands out the model's own surface quantity.
+
+#include "kinematics/kinematics.hpp"
+
+class kinematics_linear : public kinematics {
+ public:
+  static kinematics_linear constructor(const grid& sim, const grid& ext, wave_model& model);
+
+  std::vector<double> get_psi(double z) override;
+  std::vector<complex> get_psih(double z) override;
+  std::vector<double> get_psi_t(double z) override;
+  std::vector<complex> get_psih_t(double z) override;
+
+  // The linear level factor of wavenumber k at level z over depth h.
+  static double level_factor(double k, double z, double h, double cosh_kh);
+
+  std::vector<double> k_abs;
+  std::vector<double> cosh_kh;
+};
