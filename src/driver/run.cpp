@@ -1,22 +1,26 @@
 #include "driver/run.hpp"
 
 #include "driver/read_config.hpp"
-#include "frame/io.hpp"
+#include "driver/run_objects.hpp"
 
-// The set-up, the time loop and the writers are not built
-// yet: a run reads nothing, builds nothing and integrates nothing.
+// The one run of the process. It is never destroyed: an error stop ends the
+// process from anywhere, and the writers close through their stop hooks, not
+// through destructors that would run after the FFT layer is gone.
 namespace {
-double start_cpu = 0.0;
+run_objects& the_run() {
+  static auto* run = new run_objects;
+  return *run;
+}
 }  // namespace
 
 void read_input_group(std::string_view input_file_name) { readConfig(input_file_name); }
 
-void run_set_up() {}
+void run_set_up() { run_setup(the_run()); }
 
-void run_time_loop() { start_cpu = io::cpu_time(); }
+void run_time_loop() { run_loop(the_run()); }
 
-long long function_evaluations() { return 0; }
+long long function_evaluations() { return the_run().model ? the_run().model->rhs_call_total : 0; }
 
-double integration_start_cpu() { return start_cpu; }
+double integration_start_cpu() { return the_run().t0; }
 
-void release_run() {}
+void release_run() { release(the_run()); }

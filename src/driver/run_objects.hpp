@@ -1,0 +1,61 @@
+#pragma once
+// The objects of one run and the steps that work on them, after the input
+// has been read and validated:
+// the set-up of every object in a fixed order, the time loop over the
+// output instants, and the end report with the closing of the writers.
+//
+//  - run_setup builds the grids, the numerical services, the schedule, the
+//    series arrays, the initial condition (released again once the model and
+//    the kinematics exist), the wave model, the kinematics, the time-series
+//    points and, last, the writers, so a failure earlier leaves no file;
+//  - run_loop writes the output at t = 0 and steps the model through the
+//    merged instants, retrying a step after raised tolerances;
+//  - release hands the series to the result-file writer, releases the model
+//    and the kinematics and closes the wave-data file.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kinematics/kinematics.hpp"
+#include "models/wave_model.hpp"
+#include "numerics/grid.hpp"
+#include "output/file_output.hpp"
+#include "output/swd_writer.hpp"
+#include "output/time_save.hpp"
+
+struct run_objects {
+  grid simulation;
+  grid extended;
+  std::unique_ptr<time_save> schedule;
+  std::unique_ptr<wave_model> model;
+  std::unique_ptr<wave_model> companion;  // linear companion of the second-order solvers
+  std::unique_ptr<kinematics> kin;
+  std::unique_ptr<file_output> result_file;
+  std::unique_ptr<swd_writer> swd;
+
+  bool ts_points_wanted = false;
+  std::vector<double> ts_xy;            // (2, n): x then y of each point
+  std::vector<std::int32_t> ts_ix;      // grid-node indices (1-based); 0: exact location
+  std::vector<std::int32_t> ts_iy;
+  std::vector<double> ts_eta, ts_psi;   // (TS_NOUT, n), sample index fastest
+  std::vector<double> ts_mass, ts_energy;
+  std::vector<double> ts_variance, ts_skewness, ts_kurtosis, ts_eta_max;
+
+  double current_time = 0.0;
+  double t0 = 0.0;  // CPU time at the start of the integration
+};
+
+// The program's version text and the producing-program text of the wave-data header.
+inline constexpr const char* program_version = "1.0-03";
+
+void run_setup(run_objects& run);
+void run_loop(run_objects& run);
+void release(run_objects& run);
+
+// Brings the kinematics (and the linear companion) to time t.
+void update_kinematics(run_objects& run, double t);
+// Appends one time step to the wave-data file.
+void write_spatial_output(run_objects& run, std::int32_t step);
+// Takes sample number i (1-based) of the time series.
+void sample_time_series(run_objects& run, std::int32_t i);

@@ -1,0 +1,131 @@
+// Run set-up: every object of the run, in the order that lets each rely on
+// the ones before it. The writers come last, so an earlier failure leaves no
+// wave-data file behind.
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "driver/run_objects.hpp"
+#include "driver/state/config.hpp"
+#include "driver/state/error_stop.hpp"
+#include "frame/io.hpp"
+#include "initial/initial_condition_crossingjonswap.hpp"
+#include "initial/initial_condition_jonswap.hpp"
+#include "kinematics/kinematics_linear.hpp"
+#include "models/wave_model_linear.hpp"
+#include "numerics/fft.hpp"
+#include "numerics/grid_sizes.hpp"
+#include "numerics/random_numbers.hpp"
+#include "output/file_output_hdf5.hpp"
+#include "output/swd_write_shape_1_or_2.hpp"
+#include "output/swd_write_shape_4_or_5.hpp"
+
+namespace {
+
+std::unique_ptr<initial_condition> make_initial_condition(const grid& sim) {
+  auto& c = config();
+  switch (c.ITYPE) {
+    case 1:
+      return std::make_unique<initial_condition_jonswap>(sim, c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
+    case 5:
+      return std::make_unique<initial_condition_crossingjonswap>(
+          sim, std::array<double, 2>{c.KP1, c.KP2}, std::array<double, 2>{c.THP1, c.THP2},
+          std::array<double, 2>{c.HS1, c.HS2}, std::array<double, 2>{c.GAMMA1, c.GAMMA2},
+          std::array<std::int32_t, 2>{c.N1, c.N2}, c.TMA, c.RAND_AMP);
+    default:
+      // Validation lets no other initial condition reach a run of this build.
+      io::write_free(io::output_unit, "Unknown choice of initial condition itype.");
+      error_stop();
+  }
+}
+
+void build_model(run_objects& run, initial_condition* ic) {
+  auto& c = config();
+  if (c.SOLVER == "Linear") {
+    auto a = ic->get_amplitudes();
+    run.model = std::make_unique<wave_model_linear>(run.simulation, run.extended, a);
+    run.kin = std::make_unique<kinematics_linear>(
+        kinematics_linear::constructor(run.simulation, run.extended, *run.model));
+    return;
+  }
+  io::write_free(io::output_unit,
+                 "Unknown solver type. Valid choices are: 'Linear'|'SecondOrder'|'SecondOrderODE'|'HOSM'|'Stokes'.");
+  error_stop();
+}
+
+void set_up_points(run_objects& run) {
+  auto& c = config();
+  run.ts_points_wanted = any_equals(c.OUTPUT_TIMESERIES, "eta") || any_equals(c.OUTPUT_TIMESERIES, "psi");
+  if (!run.ts_points_wanted) return;
+  if (c.point_count == 0) {
+    c.point_count = 1;
+    run.ts_xy = {0.0, 0.0};
+    run.ts_ix = {1};
+    run.ts_iy = {1};
+    return;
+  }
+  const auto n = static_cast<std::size_t>(c.point_count);
+  run.ts_xy.assign(2 * n, 0.0);
+  run.ts_ix.assign(n, 0);
+  run.ts_iy.assign(n, 0);
+  time_save::find_location_indices(c.point_count, run.simulation, run.ts_ix, run.ts_iy, run.ts_xy);
+}
+
+std::string trimmed_outfile() { return std::string(config().OUTFILE.trimmed()); }
+
+}  // namespace
+
+void run_setup(run_objects& run) {
+  auto& c = config();
+  run.simulation = grid(c.NX, c.NY, c.KXMAX, c.KYMAX, 1, 1, c.G, c.H);
+  run.extended = grid(c.NX, c.NY, c.KXMAX, c.KYMAX, c.FX, c.FY, c.G, c.H);
+  set_grid_sizes(run.simulation, run.extended);
+  random_init(c.RAND_SEED);
+  fft_init(run.simulation.nx, run.simulation.ny, run.extended.nx, run.extended.ny);
+  run.schedule = std::make_unique<time_save>(c.SF_NOUT, c.TS_NOUT, c.TMAX);
+
+  const auto nts = static_cast<std::size_t>(std::max(c.TS_NOUT, 0));
+  if (any_equals(c.OUTPUT_TIMESERIES, "invariants")) {
+    run.ts_mass.assign(nts, 0.0);
+    run.ts_energy.assign(nts, 0.0);
+  }
+  if (any_equals(c.OUTPUT_TIMESERIES, "stat")) {
+    run.ts_variance.assign(nts, 0.0);
+    run.ts_skewness.assign(nts, 0.0);
+    run.ts_kurtosis.assign(nts, 0.0);
+    run.ts_eta_max.assign(nts, 0.0);
+  }
+
+  {
+    // The initial condition lives only until the model and the kinematics
+    // have been built from it.
+    auto ic = make_initial_condition(run.simulation);
+    build_model(run, ic.get());
+  }
+
+  set_up_points(run);
+  const auto npoints = static_cast<std::size_t>(c.point_count);
+  if (any_equals(c.OUTPUT_TIMESERIES, "eta")) run.ts_eta.assign(nts * npoints, 0.0);
+  if (any_equals(c.OUTPUT_TIMESERIES, "psi")) run.ts_psi.assign(nts * npoints, 0.0);
+
+  run.result_file = std::make_unique<file_output_hdf5>(trimmed_outfile() + ".h5", run.simulation);
+
+  if (any_equals(c.OUTPUT, "swd")) {
+    const std::string producer = text::fit(std::string("Kepli ") + text::fit(program_version, 10), 16);
+    const std::string name = trimmed_outfile() + ".swd";
+    const std::string_view cnml = c.cnml;
+    if (c.NDIM == 1) {
+      auto w = std::make_unique<swd_write_shape_1_or_2>();
+      w->init(name, producer, cnml, c.G, c.LSCALE, c.SWD_FMT, static_cast<std::int32_t>(run.simulation.nx), c.M,
+              run.simulation.dkx, run.schedule->dt_sf, c.SF_NOUT, c.H);
+      run.swd = std::move(w);
+    } else if (c.NDIM == 2) {
+      auto w = std::make_unique<swd_write_shape_4_or_5>();
+      w->init(name, producer, cnml, c.G, c.LSCALE, c.SWD_FMT, static_cast<std::int32_t>(run.simulation.nx),
+              static_cast<std::int32_t>(run.simulation.ny), c.M, run.simulation.dkx, run.simulation.dky,
+              run.schedule->dt_sf, c.SF_NOUT, c.H);
+      run.swd = std::move(w);
+    }
+  }
+}
