@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 
 namespace {
@@ -74,7 +75,7 @@ void ode_solver_rkf45::fatal_unchanged_tolerances() {
   io::write_console("  KFLAG = 6 and");
   io::write_console("  RELERR <= RELERR_SAVE and");
   io::write_console("  ABSERR <= ABSERR_SAVE");
-  io::exit_with_code(1);
+  error_stop();
 }
 
 void ode_solver_rkf45::fatal_unanswered() {
@@ -83,7 +84,7 @@ void ode_solver_rkf45::fatal_unanswered() {
   io::write_console("  Integration cannot be continued.");
   io::write_console("  The user did not respond to the output");
   io::write_console("  value FLAG = 5, 6, 7, or 8.");
-  io::exit_with_code(1);
+  error_stop();
 }
 
 void ode_solver_rkf45::integrate(std::span<double> y, std::span<double> yp, double& t, double tout) {

@@ -28,6 +28,7 @@ TEST(OdeSolverOde113, ClosedFormProblemsAtFallingTolerances) {
     for (double tol : {1e-3, 1e-5, 1e-7, 1e-9, 1e-11}) {
       SCOPED_TRACE(tol);
       ode_solver_ode113 s(p.n, p.rhs, tol, tol);
+      EXPECT_EQ(s.iflag(), 1);
       std::vector<double> y = p.exact(p.t0), yp(static_cast<std::size_t>(p.n));
       double t = p.t0;
       s.integrate(y, yp, t, p.t1);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/state/error_stop.hpp"
 #include "ode_test_problems.hpp"
 
 namespace {
@@ -29,6 +30,7 @@ TEST(OdeSolverRkf45, ClosedFormProblemsAtFallingTolerances) {
     for (double tol : {1e-3, 1e-5, 1e-7, 1e-9, 1e-11}) {
       SCOPED_TRACE(tol);
       ode_solver_rkf45 s(p.n, p.rhs, tol, tol);
+      EXPECT_EQ(s.iflag(), 1);
       std::vector<double> y = p.exact(p.t0), yp(static_cast<std::size_t>(p.n));
       double t = p.t0;
       s.integrate(y, yp, t, p.t1);
@@ -294,11 +296,13 @@ TEST(OdeSolverRkf45, ContinuationAfterSixWithRaisedTolerance) {
   EXPECT_GE(t, reached);
 }
 
-// Continuing without answering a fatal outcome ends the process with the
-// fixed texts on the console and a failing exit status.
+// Continuing without answering a fatal outcome ends the run with the fixed
+// texts on the console and a failing exit status, through the orderly stop
+// (its hooks close the files being written).
 void continue_after_six(int flag) {
   std::fflush(stdout);
   dup2(STDERR_FILENO, STDOUT_FILENO);  // the texts go to the console; death tests read stderr
+  add_stop_hook([] { std::fputs("stop hook\n", stderr); });
   const ode_rhs f = [](double, std::span<const double> y, std::span<double> yp) { yp[0] = y[0] * y[0]; };
   ode_solver_rkf45 s(1, f, 1e-6, 1e-6);
   std::vector<double> y{1.0}, yp(1);
@@ -313,9 +317,9 @@ TEST(OdeSolverRkf45DeathTest, FatalStopsPrintTheirTextsAndFail) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(continue_after_six(6), testing::ExitedWithCode(1),
               "^ \nRKF45 - Fatal error!\n  Integration cannot be continued.\n  The user did not respond to the output\n"
-              "  value FLAG = 5, 6, 7, or 8.\n$");
+              "  value FLAG = 5, 6, 7, or 8.\nstop hook\n$");
   EXPECT_EXIT(continue_after_six(2), testing::ExitedWithCode(1),
-              "^ \nRKF45 - Fatal error!\n  KFLAG = 6 and\n  RELERR <= RELERR_SAVE and\n  ABSERR <= ABSERR_SAVE\n$");
+              "^ \nRKF45 - Fatal error!\n  KFLAG = 6 and\n  RELERR <= RELERR_SAVE and\n  ABSERR <= ABSERR_SAVE\nstop hook\n$");
 }
 
 // Outcome 5 may be answered only after giving an absolute tolerance.
