@@ -30,6 +30,14 @@ bool plan_aligned(const void* p) {
   return fftw_alignment_of(static_cast<double*>(const_cast<void*>(p))) == 0;
 }
 
+// Whether a field and a spectrum share memory (then the library cannot
+// write the spectrum while reading the field).
+bool overlaps(std::span<const double> f, std::span<const complex> F) {
+  const auto* f0 = reinterpret_cast<const char*>(f.data());
+  const auto* F0 = reinterpret_cast<const char*>(F.data());
+  return f0 < F0 + F.size_bytes() && F0 < f0 + f.size_bytes();
+}
+
 bool is_power_of_two(std::int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // Division of spectra by a point count. For a power of two the product with
@@ -56,18 +64,37 @@ void with_scale(std::int64_t divisor, F&& f) {
     f(divided_by{static_cast<double>(divisor)});
 }
 
-// out = in / divisor for count complex values, as plain doubles so the loop
-// vectorises.
-void scaled_copy(const complex* in, complex* out, std::int64_t count, std::int64_t divisor) {
+// The scaling pass costs a noticeable part of a transform of a few thousand
+// points; wider vector units halve it. Each element is one IEEE product or
+// quotient whatever the vector width, so every variant gives the same bits.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define KEPLI_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef KEPLI_VECTOR_CLONES
+#define KEPLI_VECTOR_CLONES
+#endif
+
+// out = in / divisor for count complex values (in place when out == in), as
+// plain doubles so the loops vectorise.
+KEPLI_VECTOR_CLONES void scaled_copy(const complex* in, complex* out, std::int64_t count, std::int64_t divisor) {
   const double* a = reinterpret_cast<const double*>(in);
   double* b = reinterpret_cast<double*>(out);
   const std::int64_t m = 2 * count;
-  if (is_power_of_two(divisor)) {
-    const double r = 1.0 / static_cast<double>(divisor);
-    for (std::int64_t i = 0; i < m; ++i) b[i] = a[i] * r;
+  const double d = static_cast<double>(divisor);
+  const double r = 1.0 / d;
+  const bool reciprocal = is_power_of_two(divisor);
+  if (a == b) {
+    if (reciprocal)
+      for (std::int64_t i = 0; i < m; ++i) b[i] *= r;
+    else
+      for (std::int64_t i = 0; i < m; ++i) b[i] /= d;
   } else {
-    const double d = static_cast<double>(divisor);
-    for (std::int64_t i = 0; i < m; ++i) b[i] = a[i] / d;
+    if (reciprocal)
+      for (std::int64_t i = 0; i < m; ++i) b[i] = a[i] * r;
+    else
+      for (std::int64_t i = 0; i < m; ++i) b[i] = a[i] / d;
   }
 }
 
@@ -105,6 +132,18 @@ void run_c2r(const fftw_plan_owner& plan, complex* work_in, double* work_out, st
     fftw_execute_dft_c2r(plan.get(), as_fftw(work_in), work_out);
     std::memcpy(f.data(), work_out, f.size_bytes());
   }
+}
+
+// Executes an r2c plan and divides by the point count: straight into the
+// caller's spectrum when it has the plan's alignment (then scaled in place,
+// which keeps the working set that of the bare transform), else through the
+// plan's own output.
+void run_r2c_scaled(const fftw_plan_owner& plan, double* work_in, complex* work_out, std::span<const double> f,
+                    std::span<complex> F, std::int64_t divisor) {
+  const bool direct = plan_aligned(F.data()) && !overlaps(f, F);
+  complex* out = direct ? F.data() : work_out;
+  run_r2c(plan, work_in, out, f);
+  scaled_copy(out, F.data(), static_cast<std::int64_t>(F.size()), divisor);
 }
 
 }  // namespace
@@ -172,15 +211,13 @@ void fft_layer::make_plans(grid_plans& g, bool two_dimensional) {
 void fft_layer::forward(std::span<const double> f, std::span<complex> F) {
   check_size("fft_forward", "argument", f.size(), sim_.npts);
   check_size("fft_forward", "result", F.size(), sim_.nxh * sim_.ny);
-  run_r2c(sim_.forward, sim_.real.data(), sim_.half.data(), f);
-  scaled_copy(sim_.half.data(), F.data(), sim_.nxh * sim_.ny, sim_.npts);
+  run_r2c_scaled(sim_.forward, sim_.real.data(), sim_.half.data(), f, F, sim_.npts);
 }
 
 void fft_layer::forward_ext(std::span<const double> f, std::span<complex> F) {
   check_size("fft_forward_ext", "argument", f.size(), ext_.npts);
   check_size("fft_forward_ext", "result", F.size(), ext_.nxh * ext_.ny);
-  run_r2c(ext_.forward, ext_.real.data(), ext_.half.data(), f);
-  scaled_copy(ext_.half.data(), F.data(), ext_.nxh * ext_.ny, ext_.npts);
+  run_r2c_scaled(ext_.forward, ext_.real.data(), ext_.half.data(), f, F, ext_.npts);
 }
 
 void fft_layer::backward(std::span<const complex> F, std::span<double> f) {
@@ -362,8 +399,7 @@ void axis_forward(const char* op, Grid& g, const fftw_plan_owner& plan, complex*
   require_axis_plans(op, plan);
   check_size(op, "argument", f.size(), g.npts);
   check_size(op, "result", out.size(), spectrum_size);
-  run_r2c(plan, g.real.data(), spectrum, f);
-  scaled_copy(spectrum, out.data(), spectrum_size, length);
+  run_r2c_scaled(plan, g.real.data(), spectrum, f, out, length);
 }
 
 template <class Grid>
