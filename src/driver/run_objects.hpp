@@ -49,7 +49,19 @@ struct run_objects {
 // The program's version text and the producing-program text of the wave-data header.
 inline constexpr const char* program_version = "1.0-03";
 
+class initial_condition;
+
+// The whole set-up, in order: set_up_numerics, the initial condition chosen
+// by ITYPE, build_model from it, set_up_series, open_writers.
 void run_setup(run_objects& run);
+// Grids, grid sizes, random numbers, FFT layer, schedule and global series.
+void set_up_numerics(run_objects& run);
+// Wave model and kinematics chosen by SOLVER, started from ic.
+void build_model(run_objects& run, initial_condition& ic);
+// Time-series points and point series.
+void set_up_series(run_objects& run);
+// Result-file writer and wave-data writer with its header.
+void open_writers(run_objects& run);
 void run_loop(run_objects& run);
 void release(run_objects& run);
 

@@ -40,20 +40,6 @@ std::unique_ptr<initial_condition> make_initial_condition(const grid& sim) {
   }
 }
 
-void build_model(run_objects& run, initial_condition* ic) {
-  auto& c = config();
-  if (c.SOLVER == "Linear") {
-    auto a = ic->get_amplitudes();
-    run.model = std::make_unique<wave_model_linear>(run.simulation, run.extended, a);
-    run.kin = std::make_unique<kinematics_linear>(
-        kinematics_linear::constructor(run.simulation, run.extended, *run.model));
-    return;
-  }
-  io::write_free(io::output_unit,
-                 "Unknown solver type. Valid choices are: 'Linear'|'SecondOrder'|'SecondOrderODE'|'HOSM'|'Stokes'.");
-  error_stop();
-}
-
 void set_up_points(run_objects& run) {
   auto& c = config();
   run.ts_points_wanted = any_equals(c.OUTPUT_TIMESERIES, "eta") || any_equals(c.OUTPUT_TIMESERIES, "psi");
@@ -76,7 +62,21 @@ std::string trimmed_outfile() { return std::string(config().OUTFILE.trimmed()); 
 
 }  // namespace
 
-void run_setup(run_objects& run) {
+void build_model(run_objects& run, initial_condition& ic) {
+  auto& c = config();
+  if (c.SOLVER == "Linear") {
+    auto a = ic.get_amplitudes();
+    run.model = std::make_unique<wave_model_linear>(run.simulation, run.extended, a);
+    run.kin = std::make_unique<kinematics_linear>(
+        kinematics_linear::constructor(run.simulation, run.extended, *run.model));
+    return;
+  }
+  io::write_free(io::output_unit,
+                 "Unknown solver type. Valid choices are: 'Linear'|'SecondOrder'|'SecondOrderODE'|'HOSM'|'Stokes'.");
+  error_stop();
+}
+
+void set_up_numerics(run_objects& run) {
   auto& c = config();
   run.simulation = grid(c.NX, c.NY, c.KXMAX, c.KYMAX, 1, 1, c.G, c.H);
   run.extended = grid(c.NX, c.NY, c.KXMAX, c.KYMAX, c.FX, c.FY, c.G, c.H);
@@ -96,19 +96,19 @@ void run_setup(run_objects& run) {
     run.ts_kurtosis.assign(nts, 0.0);
     run.ts_eta_max.assign(nts, 0.0);
   }
+}
 
-  {
-    // The initial condition lives only until the model and the kinematics
-    // have been built from it.
-    auto ic = make_initial_condition(run.simulation);
-    build_model(run, ic.get());
-  }
-
+void set_up_series(run_objects& run) {
+  auto& c = config();
+  const auto nts = static_cast<std::size_t>(std::max(c.TS_NOUT, 0));
   set_up_points(run);
   const auto npoints = static_cast<std::size_t>(c.point_count);
   if (any_equals(c.OUTPUT_TIMESERIES, "eta")) run.ts_eta.assign(nts * npoints, 0.0);
   if (any_equals(c.OUTPUT_TIMESERIES, "psi")) run.ts_psi.assign(nts * npoints, 0.0);
+}
 
+void open_writers(run_objects& run) {
+  auto& c = config();
   run.result_file = std::make_unique<file_output_hdf5>(trimmed_outfile() + ".h5", run.simulation);
 
   if (any_equals(c.OUTPUT, "swd")) {
@@ -128,4 +128,16 @@ void run_setup(run_objects& run) {
       run.swd = std::move(w);
     }
   }
+}
+
+void run_setup(run_objects& run) {
+  set_up_numerics(run);
+  {
+    // The initial condition lives only until the model and the kinematics
+    // have been built from it.
+    auto ic = make_initial_condition(run.simulation);
+    build_model(run, *ic);
+  }
+  set_up_series(run);
+  open_writers(run);
 }
