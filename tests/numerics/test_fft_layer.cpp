@@ -137,6 +137,12 @@ TEST(FftLayer, MisalignedBuffersGiveIdenticalBits) {
   layer.forward(f, F);
   layer.forward(fs, F2);
   EXPECT_EQ(F, F2);
+  // A spectrum one double off the library's alignment (complex<double>
+  // needs only 8 bytes).
+  std::vector<double> raw_off(2 * F.size() + 1);
+  const std::span<complex> F_off(reinterpret_cast<complex*>(raw_off.data() + 1), F.size());
+  layer.forward(f, F_off);
+  EXPECT_TRUE(std::equal(F.begin(), F.end(), F_off.begin()));
   std::vector<double> back(f.size()), back_off(f.size() + 1);
   layer.backward(F, back);
   layer.backward(F, std::span<double>(back_off.data() + 1, back.size()));
