@@ -113,7 +113,9 @@ TEST_P(FirstRun, WaveDataFileHoldsTheLinearSea) {
   EXPECT_EQ(h.dt, 10.0f);
   EXPECT_EQ(h.order, 1);
   EXPECT_EQ(h.nx_half, ndim == 1 ? 64 : 16);
-  if (ndim == 2) EXPECT_EQ(h.ny_half, 8);
+  if (ndim == 2) {
+    EXPECT_EQ(h.ny_half, 8);
+  }
   if (depth > 0) {
     ASSERT_TRUE(h.depth.has_value());
     EXPECT_EQ(*h.depth, float(depth));
@@ -137,7 +139,9 @@ TEST_P(FirstRun, WaveDataFileHoldsTheLinearSea) {
   io::close(io::output_unit);
   EXPECT_EQ(h.dkx, float(run.simulation.dkx));
 
-  if (ndim == 2) EXPECT_EQ(h.dky, float(run.simulation.dky));
+  if (ndim == 2) {
+    EXPECT_EQ(h.dky, float(run.simulation.dky));
+  }
   const double dkx = run.simulation.dkx, dky = run.simulation.dky;
   const auto x = run.simulation.get_x(), y = run.simulation.get_y();
   for (std::size_t s = 0; s < 6; ++s) {
@@ -210,7 +214,9 @@ TEST(FirstRunOneMode, AmplitudeAndPhaseAdvanceOfAFreeWave) {
     const auto& eta = file.steps[s][0];
     EXPECT_NEAR(std::abs(eta[mode]), amplitude, 1e-6);
     for (int j = 0; j <= nx / 2; ++j)
-      if (j != mode) EXPECT_LT(std::abs(eta[j]), 1e-6);
+      if (j != mode) {
+        EXPECT_LT(std::abs(eta[j]), 1e-6);
+      }
     const double expected = std::remainder(omega * dt * double(s) - 0.4, 2 * pi);
     EXPECT_NEAR(std::remainder(std::arg(eta[mode]) - expected, 2 * pi), 0.0, 2e-6) << "step " << s;
   }
