@@ -22,6 +22,7 @@
 #include "output/swd_file_reader.hpp"
 #include "output/swd_write_shape_1_or_2.hpp"
 #include "output/swd_write_shape_4_or_5.hpp"
+#include "testing/work_dir.hpp"
 
 namespace {
 
@@ -46,6 +47,11 @@ class SwdWriters : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
+
+ private:
+  // ctest runs every test of the folder as its own process at the same time;
+  // each works in a directory of its own so their files never meet.
+  testing_support::work_dir dir_;
 };
 
 // A writer of either dimension with the grid sizes of the tests.
