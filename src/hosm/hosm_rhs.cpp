@@ -8,14 +8,15 @@
 
 namespace {
 
+// A complex value as a pair of doubles in one vector register.
+typedef double pair_of_doubles __attribute__((vector_size(16)));
+static_assert(sizeof(pair_of_doubles) == sizeof(cplx));
+
 // out = g * in for a real multiplier g of each complex value (both parts).
 void scale_spectrum(const double* g, const cplx* in, cplx* out, std::size_t count) {
-  const double* a = reinterpret_cast<const double*>(in);
-  double* b = reinterpret_cast<double*>(out);
-  for (std::size_t i = 0; i < count; ++i) {
-    b[2 * i] = g[i] * a[2 * i];
-    b[2 * i + 1] = g[i] * a[2 * i + 1];
-  }
+  const pair_of_doubles* a = reinterpret_cast<const pair_of_doubles*>(in);
+  pair_of_doubles* b = reinterpret_cast<pair_of_doubles*>(out);
+  for (std::size_t i = 0; i < count; ++i) b[i] = g[i] * a[i];
 }
 
 // Row of the extended half spectrum that holds row q of the simulation one.
