@@ -65,6 +65,7 @@ struct closed_form_case {
   int M;
   int ny;
   double h;
+  friend std::ostream& operator<<(std::ostream& os, const closed_form_case& c) { return os << c.name; }
 };
 
 class HosmClosedForm : public config_guard, public ::testing::WithParamInterface<closed_form_case> {};
@@ -112,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct padding_case {
   int M;
   int ny;
+  friend std::ostream& operator<<(std::ostream& os, const padding_case& c) {
+    return os << "M = " << c.M << ", ny = " << c.ny;
+  }
 };
 class HosmPadding : public config_guard, public ::testing::WithParamInterface<padding_case> {};
 

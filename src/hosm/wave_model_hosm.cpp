@@ -1,0 +1,135 @@
+#include "hosm/wave_model_hosm.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "driver/state/error_stop.hpp"
+#include "frame/fixed_text.hpp"
+#include "frame/io.hpp"
+#include "numerics/ode_solver_ode113.hpp"
+#include "numerics/ode_solver_rkf45.hpp"
+#include "numerics/ode_solver_rkf45step.hpp"
+
+namespace {
+
+[[noreturn]] void stop_with(const std::string& line) {
+  io::write_record(io::output_unit, line);
+  error_stop();
+}
+
+}  // namespace
+
+wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t order,
+                                 std::span<const double> eta0, std::span<const double> psi0,
+                                 std::string_view odesolver, double abst, double relt, double dt,
+                                 std::int32_t breaking, std::optional<bool> use_influx,
+                                 std::int32_t vardepth, std::optional<double> omp) {
+  (void)omp;  // only the variable-depth formulation reads the peak frequency
+  init_base(sim, ext);
+
+  // What this build does not carry stops here, before anything is integrated.
+  if (use_influx.value_or(false))
+    stop_with(io::free_line("wave_model_hosm: the influx boundary is not available in this build."));
+  if (vardepth != 0)
+    stop_with(io::free_line("wave_model_hosm: variable depth is not available in this build."));
+  if (breaking == 4 || breaking == 5)
+    stop_with(io::free_line("wave_model_hosm: breaking model", breaking, " is not available in this build."));
+  if (order < 1) stop_with(io::free_line("wave_model_hosm: the order M must be at least 1, not", order, "."));
+  if (std::int64_t(eta0.size()) != n || std::int64_t(psi0.size()) != n)
+    stop_with(io::free_line("wave_model_hosm: the initial fields have", static_cast<long long>(eta0.size()),
+                            " and", static_cast<long long>(psi0.size()), " values, expected",
+                            static_cast<long long>(n), "."));
+
+  hosm_module_state state = make_hosm_module_state(ext);
+  state.hosm_use_influx = false;
+  state.hosm_vardepth = vardepth;
+  rhs_ = std::make_unique<hosm_rhs>(sim, ext, std::move(state), order);
+  call_count_ = std::make_unique<std::int64_t>(0);
+
+  M = order;
+  t = 0.0;
+  y_.resize(2 * std::size_t(n));
+  yp_.resize(2 * std::size_t(n));
+  std::copy(eta0.begin(), eta0.end(), y_.begin());
+  std::copy(psi0.begin(), psi0.end(), y_.begin() + n);
+  etah_.resize(std::size_t(nxh * ny));
+  psih_.resize(etah_.size());
+  etah_t_.resize(etah_.size());
+  psih_t_.resize(etah_.size());
+
+  // Derivatives at t = 0 (not counted as an integrator call).
+  rhs_->rhs(0.0, eta(), psi(), eta_t(), psi_t(), M);
+  set_flags(true, true, true, true, false, false, false, false);
+
+  hosm_rhs* f = rhs_.get();
+  std::int64_t* count = call_count_.get();
+  const std::size_t npts = std::size_t(n);
+  const std::int32_t m = M;
+  ::ode_rhs callback = [f, count, npts, m](double tc, std::span<const double> y, std::span<double> yp) {
+    f->rhs(tc, y.first(npts), y.subspan(npts, npts), yp.first(npts), yp.subspan(npts, npts), m);
+    ++*count;
+  };
+
+  const int neqn = static_cast<int>(2 * n);
+  const std::string_view name = text::trim_blanks(odesolver);
+  if (name == "ode113") {
+    solver_ = std::make_unique<ode_solver_ode113>(neqn, std::move(callback), relt, abst);
+  } else if (name == "rkf45") {
+    solver_ = std::make_unique<ode_solver_rkf45>(neqn, std::move(callback), relt, abst);
+  } else if (name == "rkf45_step") {
+    const double e0 = (breaking == 1 || breaking == 2) ? energy() : 0.0;
+    solver_ = std::make_unique<ode_solver_rkf45step>(std::move(callback), dt, sim, breaking, e0);
+  } else {
+    stop_with(io::free_line(": Invalid choice of odesolver in wave_model_hosm::constructor."));
+  }
+}
+
+wave_model_hosm::~wave_model_hosm() = default;
+wave_model_hosm::wave_model_hosm(wave_model_hosm&&) noexcept = default;
+wave_model_hosm& wave_model_hosm::operator=(wave_model_hosm&&) noexcept = default;
+
+void wave_model_hosm::step(double tout) {
+  *call_count_ = 0;
+  double tc = t;
+  solver_->integrate(y_, yp_, tc, tout);
+  rhs_call_total += *call_count_;
+  relerr = solver_->relerr();
+  abserr = solver_->abserr();
+  status = solver_->iflag();
+  t = status == 2 ? tout : tc;
+  set_flags(true, true, true, true, false, false, false, false);
+}
+
+std::vector<double> wave_model_hosm::get_eta() { return {y_.begin(), y_.begin() + n}; }
+std::vector<double> wave_model_hosm::get_psi() { return {y_.begin() + n, y_.end()}; }
+std::vector<double> wave_model_hosm::get_eta_t() { return {yp_.begin(), yp_.begin() + n}; }
+std::vector<double> wave_model_hosm::get_psi_t() { return {yp_.begin() + n, yp_.end()}; }
+
+std::vector<wave_model::complex> wave_model_hosm::cached_spectrum(std::span<const double> field,
+                                                                  std::vector<complex>& cache, bool& valid) {
+  if (!valid) {
+    rhs_->transforms().forward(field, cache);
+    valid = true;
+  }
+  return cache;
+}
+
+std::vector<wave_model::complex> wave_model_hosm::get_etah() { return cached_spectrum(eta(), etah_, etah_valid); }
+std::vector<wave_model::complex> wave_model_hosm::get_psih() { return cached_spectrum(psi(), psih_, psih_valid); }
+std::vector<wave_model::complex> wave_model_hosm::get_etah_t() {
+  return cached_spectrum(eta_t(), etah_t_, etah_t_valid);
+}
+std::vector<wave_model::complex> wave_model_hosm::get_psih_t() {
+  return cached_spectrum(psi_t(), psih_t_, psih_t_valid);
+}
+
+void wave_model_hosm::ode_rhs(double tc, std::span<const double> y, std::span<double> yp) {
+  const std::size_t npts = std::size_t(n);
+  rhs_->rhs(tc, y.first(npts), y.subspan(npts, npts), yp.first(npts), yp.subspan(npts, npts), M);
+  ++*call_count_;
+}
+
+void wave_model_hosm::rhs(double tc, std::span<const double> eta_in, std::span<const double> psi_in,
+                          std::span<double> eta_t_out, std::span<double> psi_t_out, std::int32_t order) {
+  rhs_->rhs(tc, eta_in, psi_in, eta_t_out, psi_t_out, order);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The high-order spectral (HOSM) wave model of order M.
+//
+// The state, surface elevation eta and surface potential psi on the
+// simulation grid, is advanced by an ODE integrator ("ode113", "rkf45" or
+// "rkf45_step") with the right-hand side of hosm_rhs: nonlinear terms up to
+// order M formed without aliasing on the extended grid, over constant finite
+// or infinite depth, in one or two dimensions.
+//
+// The state lives packed as the integrator sees it, y = [eta; psi] and
+// yp = [eta_t; psi_t] (x fastest), so a step hands it over without copies.
+// eta_t and psi_t are the derivative that goes with eta and psi: the
+// right-hand side at t = 0 after construction, then what the integrator
+// returned with the state. The half spectra are computed on request and
+// cached until the next step.
+//
+// Each model owns its right-hand side with its workspace, so several models
+// may coexist; calls on one model are not reentrant.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "hosm/hosm_rhs.hpp"
+#include "models/wave_model.hpp"
+#include "numerics/ode_solver.hpp"
+
+class wave_model_hosm final : public wave_model {
+ public:
+  // eta0, psi0: initial fields (nx, ny). odesolver: "ode113", "rkf45" or
+  // "rkf45_step" (trailing blanks ignored); abst, relt: the adaptive
+  // integrators' tolerances; dt: the fixed step. breaking 1 and 2 are the
+  // fixed-step integrator's filters, 3 changes nothing. The influx boundary,
+  // variable depth and breaking models 4 and 5 are not available: asking for
+  // them stops the run with a message.
+  wave_model_hosm(const grid& sim, const grid& ext, std::int32_t M, std::span<const double> eta0,
+                  std::span<const double> psi0, std::string_view odesolver, double abst, double relt,
+                  double dt, std::int32_t breaking, std::optional<bool> use_influx, std::int32_t vardepth,
+                  std::optional<double> omp);
+  ~wave_model_hosm() override;
+  wave_model_hosm(wave_model_hosm&&) noexcept;
+  wave_model_hosm& operator=(wave_model_hosm&&) noexcept;
+
+  void step(double tout) override;
+  std::vector<double> get_eta() override;
+  std::vector<double> get_psi() override;
+  std::vector<double> get_eta_t() override;
+  std::vector<double> get_psi_t() override;
+  std::vector<complex> get_etah() override;
+  std::vector<complex> get_psih() override;
+  std::vector<complex> get_etah_t() override;
+  std::vector<complex> get_psih_t() override;
+
+  // The callback the integrator calls: y = [eta; psi] -> yp = [eta_t; psi_t]
+  // at the model's order; counts the call.
+  void ode_rhs(double t, std::span<const double> y, std::span<double> yp);
+  // Right-hand side of the model for any fields (1 <= M <= the model's order).
+  void rhs(double t, std::span<const double> eta, std::span<const double> psi, std::span<double> eta_t,
+           std::span<double> psi_t, std::int32_t M);
+
+  const ode_solver& solver() const { return *solver_; }
+  hosm_rhs& right_hand_side() { return *rhs_; }
+  // Right-hand-side evaluations in the step under way (or the last one).
+  std::int64_t hosm_rhs_call_count() const { return *call_count_; }
+
+  std::int32_t M = 0;
+
+ private:
+  std::span<double> eta() { return {y_.data(), std::size_t(n)}; }
+  std::span<double> psi() { return {y_.data() + n, std::size_t(n)}; }
+  std::span<double> eta_t() { return {yp_.data(), std::size_t(n)}; }
+  std::span<double> psi_t() { return {yp_.data() + n, std::size_t(n)}; }
+  std::vector<complex> cached_spectrum(std::span<const double> field, std::vector<complex>& cache, bool& valid);
+
+  // Owned on the heap so the integrator's callback keeps valid addresses
+  // when the model is moved.
+  std::unique_ptr<hosm_rhs> rhs_;
+  std::unique_ptr<std::int64_t> call_count_;
+  std::unique_ptr<ode_solver> solver_;
+  std::vector<double> y_, yp_;  // [eta; psi] and [eta_t; psi_t]
+  std::vector<complex> etah_, psih_, etah_t_, psih_t_;
+};
