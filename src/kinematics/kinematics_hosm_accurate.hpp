@@ -1,0 +1,29 @@
+#pragma once
+// Kinematics of the high-order spectral model: the potential phi and its
+// time derivative phi_t on a level z, carried from the free surface down (or
+// up) to the level by the order-M vertical transfer in nstep sub-steps.
+//
+// At z = 0 too the result is the potential at the still-water level, not
+// the surface potential: the transfer spans the distance eta. The surface
+// value of phi_t comes from the model's surface derivatives by the chain
+// rule, phi_t = d psi/dt - phi_z d eta/dt, with phi_z the vertical velocity
+// at the surface to order M - 1.
+
+#include <cstdint>
+
+#include "kinematics/kinematics.hpp"
+
+class kinematics_hosm_accurate : public kinematics {
+ public:
+  // model: the run's HOSM model (not owned); M: its order; nstep: H2_NSTEP.
+  static kinematics_hosm_accurate constructor(const grid& sim, const grid& ext, wave_model& model, std::int32_t M,
+                                              std::int32_t nstep);
+
+  std::vector<double> get_psi(double z) override;
+  std::vector<complex> get_psih(double z) override;
+  std::vector<double> get_psi_t(double z) override;
+  std::vector<complex> get_psih_t(double z) override;
+
+  std::int32_t nstep = 0;
+  std::int32_t order = 0;
+};
