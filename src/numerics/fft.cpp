@@ -43,7 +43,8 @@ void fft_init(std::int64_t nx, std::int64_t ny, std::int64_t nx_ext, std::int64_
 
 void fft_finalize() {
   layer.reset();
-  fftw_cleanup();
+  // Another layer (a model's own) would lose its plans to the clean-up.
+  if (fft_layer::alive() == 0) fftw_cleanup();
 }
 
 fft_layer& fft() {

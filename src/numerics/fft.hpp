@@ -24,8 +24,8 @@
 // when there is none), makes the plans and exports the wisdom again. Called
 // once during set-up; a later call replaces the layer by a new one (tests).
 void fft_init(std::int64_t nx, std::int64_t ny, std::int64_t nx_ext, std::int64_t ny_ext);
-// Releases the plans and work arrays and cleans up FFTW's planner state; no
-// fft_layer may be alive elsewhere. fft_init may follow.
+// Releases the plans and work arrays, and cleans up FFTW's planner state
+// when no other fft_layer is alive. fft_init may follow.
 void fft_finalize();
 // The layer set up by fft_init (stops the run when there is none).
 fft_layer& fft();

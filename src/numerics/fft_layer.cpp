@@ -148,6 +148,26 @@ void run_r2c_scaled(const fftw_plan_owner& plan, double* work_in, complex* work_
 
 }  // namespace
 
+namespace {
+int layers_alive = 0;
+}  // namespace
+
+fft_layer::alive_token::alive_token() { ++layers_alive; }
+fft_layer::alive_token::alive_token(alive_token&& o) noexcept : owns(o.owns) { o.owns = false; }
+fft_layer::alive_token& fft_layer::alive_token::operator=(alive_token&& o) noexcept {
+  if (this != &o) {
+    if (owns) --layers_alive;  // the plans held so far are released
+    owns = o.owns;
+    o.owns = false;
+  }
+  return *this;
+}
+fft_layer::alive_token::~alive_token() {
+  if (owns) --layers_alive;
+}
+
+int fft_layer::alive() { return layers_alive; }
+
 fft_layer::fft_layer(std::int64_t nx, std::int64_t ny, std::int64_t nx_ext, std::int64_t ny_ext) {
   if (nx < 1 || ny < 1 || nx_ext < nx || ny_ext < ny)
     stop_with(io::free_line("fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext =", static_cast<long long>(nx),

@@ -53,6 +53,8 @@ class fft_layer {
   ~fft_layer() = default;
 
   const fft_sizes& sizes() const { return s_; }
+  // Layers that hold plans now (FFTW's global clean-up must wait for none).
+  static int alive();
 
   // Whole-field transforms. f: (nx, ny) real, F: (nxh, ny) complex; the
   // _ext forms use the extended sizes.
@@ -116,6 +118,16 @@ class fft_layer {
   void spectrum_truncate_scaled(const complex* B, complex* T, std::int64_t divisor) const;
   void hilbert_on(grid_plans& g, std::span<const double> f, std::span<double> out, const char* name);
 
+  // Counts the layers holding plans; moves hand the count over.
+  struct alive_token {
+    bool owns = true;
+    alive_token();
+    alive_token(alive_token&& o) noexcept;
+    alive_token& operator=(alive_token&& o) noexcept;
+    ~alive_token();
+  };
+
+  alive_token alive_;
   fft_sizes s_;
   grid_plans sim_;
   grid_plans ext_;

@@ -61,6 +61,28 @@ TEST(FftModule, WisdomFileIsWrittenThenRead) {
   fft_finalize();
 }
 
+// fft_finalize leaves FFTW's planner state alone while another layer (a
+// model's own) still holds plans, and moves hand the count over.
+TEST(FftModule, FinalizeSparesOtherLayers) {
+  testing_support::work_dir dir;
+  const int before = fft_layer::alive();
+  fft_layer own(16, 1, 32, 1);
+  fft_init(8, 1, 16, 1);
+  EXPECT_EQ(fft_layer::alive(), before + 2);
+  fft_finalize();
+  EXPECT_EQ(fft_layer::alive(), before + 1);
+  fft_layer moved(std::move(own));
+  EXPECT_EQ(fft_layer::alive(), before + 1);
+  const auto f = random_field(16, 4);
+  std::vector<complex> F(9);
+  std::vector<double> back(16);
+  moved.forward(f, F);
+  moved.backward(F, back);
+  EXPECT_LT(max_abs_diff(back, f), 1e-15);
+  moved = fft_layer(4, 1, 4, 1);
+  EXPECT_EQ(fft_layer::alive(), before + 1);
+}
+
 // The transforms of any length agree with the defining sum, return the
 // mean for n = 1 and a real Nyquist coefficient for even n, invert each
 // other, and leave their arguments alone.
