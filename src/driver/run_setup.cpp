@@ -11,7 +11,9 @@
 #include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition_crossingjonswap.hpp"
+#include "hosm/wave_model_hosm.hpp"
 #include "initial/initial_condition_jonswap.hpp"
+#include "kinematics/kinematics_hosm_accurate.hpp"
 #include "kinematics/kinematics_linear.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/fft.hpp"
@@ -69,6 +71,16 @@ void build_model(run_objects& run, initial_condition& ic) {
     run.model = std::make_unique<wave_model_linear>(run.simulation, run.extended, a);
     run.kin = std::make_unique<kinematics_linear>(
         kinematics_linear::constructor(run.simulation, run.extended, *run.model));
+    return;
+  }
+  if (c.SOLVER == "HOSM") {
+    std::vector<double> eta, psi;
+    ic.get_fields(eta, psi);
+    run.model = std::make_unique<wave_model_hosm>(run.simulation, run.extended, c.M, eta, psi, c.ODESOLVER.view(),
+                                                  c.ABST, c.RELT, c.DT, c.BREAKING, run_state().influx_active != 0,
+                                                  c.VARDEPTH, ic.peak_omega());
+    run.kin = std::make_unique<kinematics_hosm_accurate>(
+        kinematics_hosm_accurate::constructor(run.simulation, run.extended, *run.model, c.M, c.H2_NSTEP));
     return;
   }
   io::write_free(io::output_unit,
