@@ -14,12 +14,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
 #include "models/stokes.hpp"
+#include "numerics/grid.hpp"
 
 namespace stokes_test {
+
+// The wave parameters of a "Stokes" run and its grid: 2 N + 1 points over
+// one wavelength in each direction, so that every harmonic of the order-N
+// wave is a grid mode (harmonic j at the half-spectrum column j, and in two
+// dimensions the row j).
+struct stokes_run {
+  double AC, KCX, KCY, h;
+  int order;
+  bool two_d;
+
+  grid sim(double g) const {
+    const std::int64_t n = 2 * order + 1;
+    return two_d ? grid(n, n, 0.5 * n * KCX, 0.5 * n * KCY, 1, 1, g, h) : grid(n, 1, 0.5 * n * KCX, 0.0, 1, 1, g, h);
+  }
+  // Half-spectrum index of harmonic j (nxh = order + 1).
+  std::size_t harmonic_bin(int j) const { return std::size_t(j + (two_d ? j * (order + 1) : 0)); }
+};
 
 inline double sum(const stokes::terms& t) { return t[0] + t[1] + t[2] + t[3] + t[4]; }
 

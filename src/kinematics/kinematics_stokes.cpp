@@ -1,0 +1,56 @@
+#include "kinematics/kinematics_stokes.hpp"
+
+#include <cstddef>
+
+#include "numerics/fft.hpp"
+
+kinematics_stokes kinematics_stokes::constructor(const grid& sim, wave_model& model, double AC, double KCX,
+                                                 double KCY, std::int32_t STOKES_ORDER) {
+  kinematics_stokes k(stokes(AC, KCX, KCY, sim.h, sim.g));
+  k.init(sim, sim);
+  k.order = STOKES_ORDER;
+  k.x = sim.get_x_vector();
+  k.y = sim.get_y_vector();
+  k.model = &model;
+  return k;
+}
+
+template <class Evaluator>
+std::vector<double> kinematics_stokes::on_grid(Evaluator terms_at) const {
+  const double time = model->t;
+  std::vector<double> field(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+  for (std::int32_t i = 0; i < nx; ++i)
+    for (std::int32_t j = 0; j < ny; ++j) {
+      const stokes::terms r = terms_at(time, x[i], y[j]);
+      field[i + static_cast<std::size_t>(nx) * j] = r[0] + r[1] + r[2] + r[3] + r[4];
+    }
+  return field;
+}
+
+std::vector<double> kinematics_stokes::get_psi(double z) {
+  if (level_hit(z, z_psi)) return psi_cache;
+  psi_cache = on_grid([&](double t, double xx, double yy) { return stokes_wave.phi(t, xx, yy, z, order); });
+  z_psi = z;
+  return psi_cache;
+}
+
+std::vector<double> kinematics_stokes::get_psi_t(double z) {
+  if (level_hit(z, z_psi_t)) return psi_t_cache;
+  psi_t_cache = on_grid([&](double t, double xx, double yy) { return stokes_wave.phi_t(t, xx, yy, z, order); });
+  z_psi_t = z;
+  return psi_t_cache;
+}
+
+std::vector<kinematics::complex> kinematics_stokes::get_psih(double z) {
+  if (level_hit(z, z_psih)) return psih_cache;
+  psih_cache = fft_forward(get_psi(z));
+  z_psih = z;
+  return psih_cache;
+}
+
+std::vector<kinematics::complex> kinematics_stokes::get_psih_t(double z) {
+  if (level_hit(z, z_psih_t)) return psih_t_cache;
+  psih_t_cache = fft_forward(get_psi_t(z));
+  z_psih_t = z;
+  return psih_t_cache;
+}

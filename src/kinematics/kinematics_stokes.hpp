@@ -1,0 +1,41 @@
+#pragma once
+// Kinematics of a regular Stokes wave: the potential phi and its partial
+// time derivative phi_t on a level z, evaluated point by point from the
+// Stokes theory (models/stokes.hpp) at the bound model's time. Its own
+// theory object is built from the same wave parameters as the model's; of
+// the model only the time is read. At z = 0 the result is the theory's
+// potential at the still-water level, not the surface potential psi that
+// the model takes at z = eta. Any level is evaluated by the same closed
+// form, also above the still-water level.
+//
+// The simulation grid serves as the extended grid; the extended caches of
+// the base stay unused.
+
+#include <cstdint>
+#include <vector>
+
+#include "kinematics/kinematics.hpp"
+#include "models/stokes.hpp"
+
+class kinematics_stokes : public kinematics {
+ public:
+  static kinematics_stokes constructor(const grid& sim, wave_model& model, double AC, double KCX, double KCY,
+                                       std::int32_t STOKES_ORDER);
+
+  std::vector<double> get_psi(double z) override;
+  std::vector<complex> get_psih(double z) override;
+  std::vector<double> get_psi_t(double z) override;
+  std::vector<complex> get_psih_t(double z) override;
+
+  stokes stokes_wave;
+  std::int32_t order = 0;
+  std::vector<double> x;  // nx values
+  std::vector<double> y;  // ny values (0 in one dimension)
+
+ private:
+  explicit kinematics_stokes(const stokes& wave) : stokes_wave(wave) {}
+  // The sum of one evaluator's terms on every grid point at level z and the
+  // model's time.
+  template <class Evaluator>
+  std::vector<double> on_grid(Evaluator terms_at) const;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// The wave model of the "Stokes" solver: one regular Stokes wave of order 1
+// to 5 (models/stokes.hpp), evaluated exactly on every grid point at the
+// requested time. Nothing is integrated: a step evaluates the elevation
+// eta and the surface potential psi at the new time; the time derivatives
+// (d eta/dt and the partial time derivative of the potential taken at the
+// surface) and the four half spectra are computed on request and cached
+// until the next step.
+//
+// Built on the simulation grid alone (it serves as the extended grid too).
+// An order outside 1..5 stops the run at the first evaluation, inside the
+// constructor; an amplitude that is not positive stops it before that.
+
+#include <cstdint>
+#include <vector>
+
+#include "models/stokes.hpp"
+#include "models/wave_model.hpp"
+
+class wave_model_stokes final : public wave_model {
+ public:
+  wave_model_stokes(const grid& sim, double AC, double KCX, double KCY, std::int32_t STOKES_ORDER);
+
+  void step(double t) override;
+  std::vector<double> get_eta() override;
+  std::vector<double> get_psi() override;
+  std::vector<double> get_eta_t() override;
+  std::vector<double> get_psi_t() override;
+  std::vector<complex> get_etah() override;
+  std::vector<complex> get_psih() override;
+  std::vector<complex> get_etah_t() override;
+  std::vector<complex> get_psih_t() override;
+
+  const stokes& wave() const { return stokes_wave; }
+  std::int32_t stokes_order() const { return order; }
+
+ private:
+  // Fills field (nx, ny) with the sum of the terms of one evaluator at the
+  // model time.
+  template <class Evaluator>
+  void evaluate(std::vector<double>& field, double time, Evaluator terms_at) const;
+  void evaluate_state(double time);
+
+  std::vector<double> eta;
+  std::vector<double> psi;
+  std::vector<double> eta_t;
+  std::vector<double> psi_t;
+  std::vector<complex> etah;
+  std::vector<complex> psih;
+  std::vector<complex> etah_t;
+  std::vector<complex> psih_t;
+  std::vector<double> x;
+  std::vector<double> y;
+  std::int32_t order = 0;
+  stokes stokes_wave;
+};

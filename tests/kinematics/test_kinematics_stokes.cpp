@@ -1,0 +1,123 @@
+#include "kinematics/kinematics_stokes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "models/stokes_fixture.hpp"
+#include "models/wave_model_stokes.hpp"
+#include "numerics/expect_stop.hpp"
+#include "numerics/fft.hpp"
+
+namespace {
+
+using complex = std::complex<double>;
+using stokes_test::stokes_run;
+using stokes_test::sum;
+
+constexpr double g = 9.8100004196167;
+
+
+class KinematicsStokes : public testing::TestWithParam<stokes_run> {
+ protected:
+  void SetUp() override {
+    const grid s = GetParam().sim(g);
+    fft_init(s.nx, s.ny, s.nx, s.ny);
+  }
+  void TearDown() override { fft_finalize(); }
+};
+
+// At every level, also above the still-water level, the potential on the
+// grid is the theory's phi at the model's time, and its harmonic j sits on
+// the grid mode (j KCX, j KCY) as -i/2 P sum_i eps^i A(i, j) F_j(z)
+// exp(-i j omega t), F_j(z) the vertical profile of harmonic j; its time
+// derivative is -i j omega times it, since on a fixed level the potential is
+// a function of the phase alone. At z = 0 this is not the model's surface
+// potential.
+TEST_P(KinematicsStokes, PotentialOnALevelIsTheTheory) {
+  const stokes_run r = GetParam();
+  const grid s = r.sim(g);
+  wave_model_stokes model(s, r.AC, r.KCX, r.KCY, r.order);
+  auto kin = kinematics_stokes::constructor(s, model, r.AC, r.KCX, r.KCY, r.order);
+  const stokes& wave = model.wave();
+  const double w = wave.omega(r.order), P = wave.c_coef[0] * std::sqrt(g / std::pow(wave.k, 3));
+  const auto x = s.get_x_vector(), y = s.get_y_vector();
+  for (double t : {0.0, 2.9}) {
+    model.step(t);
+    kin.update(t);
+    for (double z : {0.0, -0.7 / wave.k, 0.3 * r.AC}) {
+      SCOPED_TRACE("t = " + std::to_string(t) + ", z = " + std::to_string(z));
+      const auto phi = kin.get_psi(z), phi_t = kin.get_psi_t(z);
+      for (std::int64_t i = 0; i < s.nx; ++i)
+        for (std::int64_t j = 0; j < s.ny; ++j) {
+          ASSERT_EQ(phi[i + s.nx * j], sum(wave.phi(t, x[i], y[j], z, r.order)));
+          ASSERT_EQ(phi_t[i + s.nx * j], sum(wave.phi_t(t, x[i], y[j], z, r.order)));
+        }
+      const auto phih = kin.get_psih(z), phih_t = kin.get_psih_t(z);
+      for (int j = 1; j <= r.order; ++j) {
+        const double profile = wave.deep() ? std::exp(j * wave.k * z) : std::cosh(j * wave.k * (r.h + z));
+        double amplitude = 0.0;
+        for (int i = j; i <= r.order; ++i) amplitude += std::pow(wave.eps, i) * wave.A(i, j);
+        const complex expected = complex(0.0, -0.5) * P * amplitude * profile * std::polar(1.0, -j * w * t);
+        const std::size_t q = r.harmonic_bin(j);
+        EXPECT_NEAR(std::abs(phih[q] - expected), 0.0, 1e-14 * P * wave.eps) << "harmonic " << j;
+        EXPECT_NEAR(std::abs(phih_t[q] - complex(0.0, -j * w) * phih[q]), 0.0, 1e-14 * P * wave.eps * w);
+      }
+    }
+    if (r.order > 1) {
+      EXPECT_NE(kin.get_psi(0.0), model.get_psi());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, KinematicsStokes,
+                         testing::Values(stokes_run{0.1, 1.0, 0.0, -1.0, 5, false},
+                                         stokes_run{0.3, 0.2, 0.0, 6.0, 3, false},
+                                         stokes_run{0.03, 0.6, 0.8, 2.5, 5, true}));
+
+class KinematicsStokesCache : public testing::Test {
+ protected:
+  void SetUp() override { fft_init(11, 1, 11, 1); }
+  void TearDown() override { fft_finalize(); }
+  grid sim{11, 1, 5.5, 0.0, 1, 1, g, 10.0};
+};
+
+// An evaluation at a cached level returns the cache until the next update,
+// whatever the model has done since; the spectra at a level fill the field
+// caches of that level; after an update everything is evaluated afresh at
+// the model's time.
+TEST_F(KinematicsStokesCache, LevelCacheHoldsUntilTheNextUpdate) {
+  wave_model_stokes model(sim, 0.1, 1.0, 0.0, 5);
+  auto kin = kinematics_stokes::constructor(sim, model, 0.1, 1.0, 0.0, 5);
+  kin.update(0.0);
+  const auto phih = kin.get_psih(-1.0);
+  EXPECT_EQ(kin.z_psi, -1.0);
+  const auto phi = kin.psi_cache;
+  const auto phi_t0 = kin.get_psi_t(0.0);
+  model.step(1.5);  // not yet followed by an update
+  EXPECT_EQ(kin.get_psi(-1.0), phi);
+  EXPECT_EQ(kin.get_psih(-1.0), phih);
+  EXPECT_EQ(kin.get_psi_t(-0.0), phi_t0);
+  EXPECT_NE(kin.get_psi(-2.0), phi);
+  kin.update(1.5);
+  EXPECT_EQ(kin.z_psi, kinematics::no_level);
+  EXPECT_NE(kin.get_psi(-1.0), phi);
+  model.step(0.0);
+  kin.update(0.0);
+  EXPECT_EQ(kin.get_psih(-1.0), phih);
+}
+
+TEST(KinematicsStokesDeathTest, BadAmplitudeOrOrder) {
+  const grid sim(11, 1, 5.5, 0.0, 1, 1, g, -1.0);
+  wave_model_stokes model(sim, 0.1, 1.0, 0.0, 5);
+  EXPECT_STOP(kinematics_stokes::constructor(sim, model, -0.1, 1.0, 0.0, 5), " : Amplitude must be larger than zero.");
+  auto kin = kinematics_stokes::constructor(sim, model, 0.1, 1.0, 0.0, 6);
+  kin.update(0.0);
+  EXPECT_STOP(kin.get_psi(0.0), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_STOP(kin.get_psi_t(-1.0), " : Stokes wave order must be between 1 and 5.");
+}
+
+}  // namespace
