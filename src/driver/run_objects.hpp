@@ -56,8 +56,9 @@ class initial_condition;
 void run_setup(run_objects& run);
 // Grids, grid sizes, random numbers, FFT layer, schedule and global series.
 void set_up_numerics(run_objects& run);
-// Wave model and kinematics chosen by SOLVER, started from ic.
-void build_model(run_objects& run, initial_condition& ic);
+// Wave model and kinematics chosen by SOLVER, started from ic (none for the
+// Stokes solver, which is its own initial condition).
+void build_model(run_objects& run, initial_condition* ic);
 // Time-series points and point series.
 void set_up_series(run_objects& run);
 // Result-file writer and wave-data writer with its header.

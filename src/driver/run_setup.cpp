@@ -13,9 +13,12 @@
 #include "initial/initial_condition_crossingjonswap.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "initial/initial_condition_jonswap.hpp"
+#include "initial/initial_condition_stokes.hpp"
 #include "kinematics/kinematics_hosm_accurate.hpp"
 #include "kinematics/kinematics_linear.hpp"
+#include "kinematics/kinematics_stokes.hpp"
 #include "models/wave_model_linear.hpp"
+#include "models/wave_model_stokes.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/grid_sizes.hpp"
 #include "numerics/random_numbers.hpp"
@@ -35,6 +38,10 @@ std::unique_ptr<initial_condition> make_initial_condition(const grid& sim) {
           sim, std::array<double, 2>{c.KP1, c.KP2}, std::array<double, 2>{c.THP1, c.THP2},
           std::array<double, 2>{c.HS1, c.HS2}, std::array<double, 2>{c.GAMMA1, c.GAMMA2},
           std::array<std::int32_t, 2>{c.N1, c.N2}, c.TMA, c.RAND_AMP);
+    case 4:
+      // The Stokes solver is its own initial condition.
+      if (c.SOLVER == "Stokes") return nullptr;
+      return std::make_unique<initial_condition_stokes>(sim, c.AC, c.KCX, c.KCY, c.STOKES_ORDER);
     default:
       // Validation lets no other initial condition reach a run of this build.
       io::write_free(io::output_unit, "Unknown choice of initial condition itype.");
@@ -64,10 +71,22 @@ std::string trimmed_outfile() { return std::string(config().OUTFILE.trimmed()); 
 
 }  // namespace
 
-void build_model(run_objects& run, initial_condition& ic) {
+void build_model(run_objects& run, initial_condition* ic) {
   auto& c = config();
+  if (c.SOLVER == "Stokes") {
+    auto model = std::make_unique<wave_model_stokes>(run.simulation, c.AC, c.KCX, c.KCY, c.STOKES_ORDER);
+    run.kin = std::make_unique<kinematics_stokes>(
+        kinematics_stokes::constructor(run.simulation, *model, c.AC, c.KCX, c.KCY, c.STOKES_ORDER));
+    run.model = std::move(model);
+    return;
+  }
+  if (ic == nullptr) {
+    // Only the Stokes solver runs without an initial condition.
+    io::write_free(io::output_unit, "Unknown choice of initial condition itype.");
+    error_stop();
+  }
   if (c.SOLVER == "Linear") {
-    auto a = ic.get_amplitudes();
+    auto a = ic->get_amplitudes();
     run.model = std::make_unique<wave_model_linear>(run.simulation, run.extended, a);
     run.kin = std::make_unique<kinematics_linear>(
         kinematics_linear::constructor(run.simulation, run.extended, *run.model));
@@ -75,10 +94,10 @@ void build_model(run_objects& run, initial_condition& ic) {
   }
   if (c.SOLVER == "HOSM") {
     std::vector<double> eta, psi;
-    ic.get_fields(eta, psi);
+    ic->get_fields(eta, psi);
     run.model = std::make_unique<wave_model_hosm>(run.simulation, run.extended, c.M, eta, psi, c.ODESOLVER.view(),
                                                   c.ABST, c.RELT, c.DT, c.BREAKING, run_state().influx_active != 0,
-                                                  c.VARDEPTH, ic.peak_omega());
+                                                  c.VARDEPTH, ic->peak_omega());
     run.kin = std::make_unique<kinematics_hosm_accurate>(
         kinematics_hosm_accurate::constructor(run.simulation, run.extended, *run.model, c.M, c.H2_NSTEP));
     return;
@@ -148,7 +167,7 @@ void run_setup(run_objects& run) {
     // The initial condition lives only until the model and the kinematics
     // have been built from it.
     auto ic = make_initial_condition(run.simulation);
-    build_model(run, *ic);
+    build_model(run, ic.get());
   }
   set_up_series(run);
   open_writers(run);

@@ -201,7 +201,7 @@ TEST(FirstRunOneMode, AmplitudeAndPhaseAdvanceOfAFreeWave) {
   // eta = A cos(kx - omega t + phi) has the canonical amplitude A / (2 sqrt(omega / 2g)) e^(i phi).
   b[mode] = std::polar(amplitude / (2 * std::sqrt(omega / (2 * c.G))), 0.4);
   one_mode ic(b);
-  build_model(run, ic);
+  build_model(run, &ic);
   set_up_series(run);
   open_writers(run);
   run_loop(run);
