@@ -131,7 +131,7 @@ void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<doub
     out_h[2 * i] = -(k[i] * im);
     out_h[2 * i + 1] = k[i] * re;
   }
-  fft_.backward_ext(std::span<const cplx>(ws_.spec), out);
+  fft_.backward_ext_destroying(ws_.spec, out);
 }
 
 namespace {
@@ -195,7 +195,7 @@ void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<cons
       scale_spectrum(g, src, spec, nhe);
       double* out = n == 1 ? w : ws_.d.data() + std::size_t(n - 2) * ne;
       d_fields_[std::size_t(n - 1)] = out;
-      fft_.backward_ext(std::span<const cplx>(ws_.spec), std::span<double>(out, ne));
+      fft_.backward_ext_destroying(ws_.spec, std::span<double>(out, ne));
     }
     if (m == 1 && last) return;  // order 1: the linear vertical velocity alone
     taylor_dispatch(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w,

@@ -254,6 +254,17 @@ void fft_layer::backward_ext(std::span<const complex> F, std::span<double> f) {
   run_c2r(ext_.backward, ext_.half.data(), ext_.real.data(), f);
 }
 
+void fft_layer::backward_ext_destroying(std::span<complex> F, std::span<double> f) {
+  check_size("fft_backward_ext", "argument", F.size(), ext_.nxh * ext_.ny);
+  check_size("fft_backward_ext", "result", f.size(), ext_.npts);
+  if (plan_aligned(F.data()) && plan_aligned(f.data())) {
+    fftw_execute_dft_c2r(ext_.backward.get(), as_fftw(F.data()), f.data());
+    return;
+  }
+  std::memcpy(ext_.half.data(), F.data(), F.size_bytes());
+  run_c2r(ext_.backward, ext_.half.data(), ext_.real.data(), f);
+}
+
 // ---- padding and truncation ----
 
 namespace {

@@ -62,6 +62,10 @@ class fft_layer {
   void backward(std::span<const complex> F, std::span<double> f);
   void forward_ext(std::span<const double> f, std::span<complex> F);
   void backward_ext(std::span<const complex> F, std::span<double> f);
+  // As backward_ext, but F is scratch that the library may overwrite: with
+  // arrays of the plans' alignment the transform runs on them directly,
+  // without copying F (hot paths that build F just for the transform).
+  void backward_ext_destroying(std::span<complex> F, std::span<double> f);
 
   // Padding: embeds a simulation-grid half spectrum A (nxh, ny) into a zero
   // extended one R (nxh_ext, ny_ext). A Nyquist column or row of A whose

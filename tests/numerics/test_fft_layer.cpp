@@ -154,6 +154,27 @@ TEST(FftLayer, MisalignedBuffersGiveIdenticalBits) {
   EXPECT_TRUE(std::equal(r.begin(), r.end(), r2.begin() + 1));
 }
 
+TEST(FftLayer, DestroyingBackwardGivesTheBitsOfBackward) {
+  fft_layer layer(12, 6, 18, 9);
+  const auto& z = layer.sizes();
+  std::vector<complex> F(static_cast<std::size_t>(z.nxh_ext * z.ny_ext));
+  layer.forward_ext(random_field(z.npts_ext, 5), F);
+  std::vector<double> expected(static_cast<std::size_t>(z.npts_ext));
+  layer.backward_ext(F, expected);
+  // On aligned arrays the library works in the argument itself.
+  fftw_array<complex> scratch(F.size());
+  fftw_array<double> out(expected.size());
+  std::copy(F.begin(), F.end(), scratch.data());
+  layer.backward_ext_destroying({scratch.data(), scratch.size()}, {out.data(), out.size()});
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.data()));
+  // Off the library's alignment it copies first.
+  std::vector<double> raw_off(2 * F.size() + 1), back_off(expected.size() + 1);
+  const std::span<complex> F_off(reinterpret_cast<complex*>(raw_off.data() + 1), F.size());
+  std::copy(F.begin(), F.end(), F_off.begin());
+  layer.backward_ext_destroying(F_off, std::span<double>(back_off.data() + 1, expected.size()));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), back_off.begin() + 1));
+}
+
 // A real field's half spectrum with exactly conjugate-symmetric kx = 0 and
 // Nyquist columns (and real self-conjugate entries).
 std::vector<complex> symmetric_spectrum(fft_layer& layer, unsigned seed) {
