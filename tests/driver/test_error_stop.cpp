@@ -25,7 +25,8 @@ TEST_F(error_stop_test, hooks_run_before_the_listing_closes_and_the_status_is_1)
         std::string name = "KEPLI.LIS";
         frame_keys("PUT", "OUTNAME", name);
         bool ok = false;
-        frame_start("KEPLI", "", "", "", "", "", "SHORT", ok);
+        // No banner (size "NONE"): the listing holds only the run's own lines.
+        frame_start("KEPLI", "", "", "", "", "", "NONE", ok);
         io::write_free(6, "Fatal message of the caller.");
         add_stop_hook([] { io::write_free(6, "first hook"); });
         add_stop_hook([] { io::write_free(6, "second hook"); });

@@ -86,7 +86,8 @@ TEST_F(frame_test, unit_pair_modes) {
 TEST_F(frame_test, start_connects_the_listing_file_and_stop_closes_it) {
   put("OUTNAME", "RUN.LIS");
   bool ok = false;
-  frame_start("KEPLI", "Tarni Wave Modeller", "1.0-03", "", "", "30-MAR-2020", "SHORT", ok);
+  // Without a banner (size "NONE"), so the listing holds just the one line.
+  frame_start("KEPLI", "Tarni Wave Modeller", "1.0-03", "", "", "30-MAR-2020", "NONE", ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(io::file_name(6), "RUN.LIS");
   io::write_free(6, "on the listing");
