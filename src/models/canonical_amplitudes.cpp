@@ -1,6 +1,7 @@
 #include "models/canonical_amplitudes.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 void split_amplitudes(std::span<const std::complex<double>> a, std::int64_t nx, std::int64_t ny,
                       int ndim, std::span<const double> sqrt_omega_2g,
@@ -26,5 +27,16 @@ void split_amplitudes(std::span<const std::complex<double>> a, std::int64_t nx, 
       etah[q] = {sqrt_omega_2g[q] * sum.real(), sqrt_omega_2g[q] * sum.imag()};
       psih[q] = {sqrt_2g_omega[q] * diff.imag(), -sqrt_2g_omega[q] * diff.real()};
     }
+  }
+}
+
+void rotate_amplitudes(std::span<const std::complex<double>> b0, std::span<const double> omega, double t,
+                       std::span<std::complex<double>> out) {
+  for (std::size_t q = 0; q < b0.size(); ++q) {
+    const double phase = -omega[q] * t;
+    const double c = std::cos(phase);
+    const double s = std::sin(phase);
+    const std::complex<double> b = b0[q];
+    out[q] = {b.real() * c - b.imag() * s, b.real() * s + b.imag() * c};
   }
 }

@@ -25,3 +25,7 @@ void split_amplitudes(std::span<const std::complex<double>> a, std::int64_t nx, 
                       int ndim, std::span<const double> sqrt_omega_2g,
                       std::span<const double> sqrt_2g_omega, std::span<std::complex<double>> etah,
                       std::span<std::complex<double>> psih);
+
+// Free linear waves at time t: out(k) = b0(k) exp(-i omega(k) t), point by point.
+void rotate_amplitudes(std::span<const std::complex<double>> b0, std::span<const double> omega, double t,
+                       std::span<std::complex<double>> out);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "models/canonical_amplitudes.hpp"
 #include "numerics/fft.hpp"
 
 wave_model_linear::wave_model_linear(const grid& sim, const grid& ext, std::span<const complex> b0) {
@@ -28,13 +29,7 @@ wave_model_linear::wave_model_linear(const grid& sim, const grid& ext, std::span
 }
 
 void wave_model_linear::step(double time) {
-  for (std::size_t q = 0; q < b0_.size(); ++q) {
-    const double phase = -omega_[q] * time;
-    const double c = std::cos(phase);
-    const double s = std::sin(phase);
-    const complex b = b0_[q];
-    amplitudes_[q] = {b.real() * c - b.imag() * s, b.real() * s + b.imag() * c};
-  }
+  rotate_amplitudes(b0_, omega_, time, amplitudes_);
   split_amplitudes(amplitudes_, etah_, psih_);
   t = time;
   status = 2;

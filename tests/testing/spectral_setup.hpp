@@ -16,12 +16,12 @@ struct spectral_setup {
   grid sim;
   grid ext;
 
-  // nx by ny points over lx by ly metres (ny = 1: one dimension); fx pads the
-  // extended grid along x.
+  // nx by ny points over lx by ly metres (ny = 1: one dimension); fx and fy
+  // pad the extended grid along x and y.
   spectral_setup(std::int64_t nx, std::int64_t ny, double lx, double ly, double h, std::int64_t fx = 1,
-                 double g = 9.81)
+                 double g = 9.81, std::int64_t fy = 1)
       : sim(nx, ny, static_cast<double>(nx) * pi / lx, ny > 1 ? static_cast<double>(ny) * pi / ly : 0.0, 1, 1, g, h),
-        ext(nx, ny, static_cast<double>(nx) * pi / lx, ny > 1 ? static_cast<double>(ny) * pi / ly : 0.0, fx, 1, g, h) {
+        ext(nx, ny, static_cast<double>(nx) * pi / lx, ny > 1 ? static_cast<double>(ny) * pi / ly : 0.0, fx, fy, g, h) {
     fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
   }
 

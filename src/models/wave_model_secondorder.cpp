@@ -1,0 +1,130 @@
+#include "models/wave_model_secondorder.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+
+#include "driver/state/error_stop.hpp"
+#include "frame/io.hpp"
+#include "models/canonical_amplitudes.hpp"
+#include "models/second_order_1d.hpp"
+#include "models/second_order_2d.hpp"
+#include "numerics/fft.hpp"
+
+wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0) {
+  init_base(sim, ext);
+  b0_.assign(b0.begin(), b0.end());
+  omega_ = sim.get_omega_full();
+  const auto full = static_cast<std::size_t>(n);
+  const auto half = static_cast<std::size_t>(nxh * ny);
+  eta_.resize(full);
+  psi_.resize(full);
+  eta_t_.resize(full);
+  psi_t_.resize(full);
+  etah_.resize(half);
+  psih_.resize(half);
+  etah_t_.resize(half);
+  psih_t_.resize(half);
+
+  bool precalc = true;
+  if (n > precalc_limit) {
+    io::console_free("Not sufficient memory to precalculate all second-order coefficients.");
+    io::console_free("Using slower method without precalculation. Not all kinematics will be calculated.");
+    io::console_free("Consider using the SecondOrderODE solver instead.");
+    precalc = false;
+  }
+  try {
+    if (ndim == 1)
+      coefficients_ = std::make_unique<second_order_1d>(sim, b0_, precalc);
+    else
+      coefficients_ = std::make_unique<second_order_2d>(sim, b0_, precalc);
+  } catch (const std::bad_alloc&) {
+    io::write_free(io::output_unit, "Error detected in wave_model_secondorder::contructor");
+    io::write_free(io::output_unit, "Not able to allocate second_order object.");
+    io::write_free(io::output_unit, ": Program exited with error.");
+    error_stop();
+  }
+  if (precalc) coefficients_->precalculate();
+
+  std::vector<complex> a(full);
+  coefficients_->add_second_order(b0_, a);
+  split_amplitudes(a, etah_, psih_);
+  t = 0.0;
+  status = 2;
+  set_flags(false, false, false, false, true, true, false, false);
+}
+
+std::vector<wave_model::complex> wave_model_secondorder::free_amplitudes(double time) const {
+  std::vector<complex> b(b0_.size());
+  rotate_amplitudes(b0_, omega_, time, b);
+  return b;
+}
+
+void wave_model_secondorder::step(double time) {
+  // Below the single-precision 1e-14 the free waves are b0 itself, so a step
+  // to (about) zero reproduces the constructor's spectra bit for bit.
+  constexpr double small_time = 9.9999998245167e-15;
+  std::vector<complex> a(b0_.size());
+  if (std::abs(time) < small_time)
+    coefficients_->add_second_order(b0_, a);
+  else
+    coefficients_->add_second_order(free_amplitudes(time), a);
+  split_amplitudes(a, etah_, psih_);
+  t = time;
+  status = 2;
+  set_flags(false, false, false, false, true, true, false, false);
+}
+
+std::vector<double> wave_model_secondorder::get_eta() {
+  if (!eta_valid) {
+    fft_backward(etah_, eta_);
+    eta_valid = true;
+  }
+  return eta_;
+}
+
+std::vector<double> wave_model_secondorder::get_psi() {
+  if (!psi_valid) {
+    fft_backward(psih_, psi_);
+    psi_valid = true;
+  }
+  return psi_;
+}
+
+std::vector<double> wave_model_secondorder::get_eta_t() {
+  if (!eta_t_valid) {
+    fft_backward(get_etah_t(), eta_t_);
+    eta_t_valid = true;
+  }
+  return eta_t_;
+}
+
+std::vector<double> wave_model_secondorder::get_psi_t() {
+  if (!psi_t_valid) {
+    fft_backward(get_psih_t(), psi_t_);
+    psi_t_valid = true;
+  }
+  return psi_t_;
+}
+
+std::vector<wave_model::complex> wave_model_secondorder::get_etah() { return etah_; }
+
+std::vector<wave_model::complex> wave_model_secondorder::get_psih() { return psih_; }
+
+void wave_model_secondorder::fill_time_derivatives() {
+  std::vector<complex> dadt(b0_.size());
+  coefficients_->amplitudes_time_derivative(free_amplitudes(t), dadt);
+  split_amplitudes(dadt, etah_t_, psih_t_);
+  etah_t_valid = true;
+  psih_t_valid = true;
+}
+
+std::vector<wave_model::complex> wave_model_secondorder::get_etah_t() {
+  if (!etah_t_valid) fill_time_derivatives();
+  return etah_t_;
+}
+
+std::vector<wave_model::complex> wave_model_secondorder::get_psih_t() {
+  if (!psih_t_valid) fill_time_derivatives();
+  return psih_t_;
+}

@@ -1,0 +1,227 @@
+#include "models/wave_model_secondorderode.hpp"
+
+#include <cstddef>
+
+#include "driver/state/config.hpp"
+#include "driver/state/error_stop.hpp"
+#include "frame/fixed_text.hpp"
+#include "frame/io.hpp"
+#include "models/second_order_1d.hpp"
+#include "models/second_order_2d.hpp"
+#include "numerics/fft.hpp"
+#include "numerics/ode_solver_ode113.hpp"
+#include "numerics/ode_solver_rkf45.hpp"
+#include "numerics/ode_solver_rkf45step.hpp"
+
+namespace {
+
+// Mean removed in place.
+void remove_mean(std::span<double> f) {
+  double sum = 0.0;
+  for (double v : f) sum += v;
+  const double m = sum / static_cast<double>(f.size());
+  for (double& v : f) v -= m;
+}
+
+}  // namespace
+
+wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid& ext, std::span<const complex> b0,
+                                                     std::string_view odesolver, double abst, double relt, double dt)
+    : soode_linear_model(sim, ext, b0) {
+  init_base(sim, ext);
+  const auto full = static_cast<std::size_t>(n);
+  const auto half = static_cast<std::size_t>(nxh * ny);
+  eta_.resize(full);
+  psi_.resize(full);
+  eta_t_.resize(full);
+  psi_t_.resize(full);
+  etah_.resize(half);
+  psih_.resize(half);
+  etah_t_.resize(half);
+  psih_t_.resize(half);
+
+  soode_k_abs = ext.get_k();
+  soode_tanh_kh = ext.get_tanh_kh();
+  soode_kx = ext.get_kx();
+  soode_ky = ext.get_ky();
+  const auto nxh_e = static_cast<std::size_t>(ext.nxh);
+  const auto ny_e = static_cast<std::size_t>(ext.ny);
+  if (ext.nx % 2 == 0)
+    for (std::size_t j = 0; j < ny_e; ++j) soode_kx[j * nxh_e + nxh_e - 1] = 0.0;
+  if (ext.ny % 2 == 0)
+    for (std::size_t i = 0; i < nxh_e; ++i) soode_ky[static_cast<std::size_t>(ext.nyh - 1) * nxh_e + i] = 0.0;
+
+  const std::size_t half_ext = nxh_e * ny_e;
+  const auto full_ext = static_cast<std::size_t>(ext.n);
+  ws_.k_op.resize(half_ext);
+  ws_.k2.resize(half_ext);
+  for (std::size_t q = 0; q < half_ext; ++q) {
+    ws_.k_op[q] = soode_tanh_kh[q] * soode_k_abs[q];
+    ws_.k2[q] = soode_k_abs[q] * soode_k_abs[q];
+  }
+  for (auto* v : {&ws_.etah_ext, &ws_.psih_ext, &ws_.etah_lin_ext, &ws_.psih_lin_ext, &ws_.spec}) v->resize(half_ext);
+  for (auto* v : {&ws_.eta_ext, &ws_.eta_lin_ext, &ws_.w1_lin, &ws_.k2psi_lin, &ws_.kq_lin, &ws_.kpsi_ext,
+                  &ws_.eta_lin_d, &ws_.psi_lin_d, &ws_.eta_t_ext, &ws_.psi_t_ext})
+    v->resize(full_ext);
+
+  // Initial state: the free waves with their bound waves.
+  {
+    std::unique_ptr<second_order> coefficients;
+    if (ndim == 1)
+      coefficients = std::make_unique<second_order_1d>(sim, b0, false);
+    else
+      coefficients = std::make_unique<second_order_2d>(sim, b0, false);
+    std::vector<complex> a(full);
+    coefficients->add_second_order(b0, a);
+    split_amplitudes(a, etah_, psih_);
+  }
+  fft_backward(etah_, eta_);
+  fft_backward(psih_, psi_);
+
+  t = 0.0;
+  rhs(0.0, eta_, psi_, eta_t_, psi_t_);
+  soode_linear_model.step(0.0);
+  set_flags(true, true, true, true, true, true, false, false);
+
+  const std::string_view name = text::trim_blanks(odesolver);
+  const std::int64_t neqn = 2 * n;
+  const ::ode_rhs f = [this](double time, std::span<const double> y, std::span<double> yp) { ode_rhs(time, y, yp); };
+  if (name == "ode113") {
+    solver_ = std::make_unique<ode_solver_ode113>(neqn, f, relt, abst);
+  } else if (name == "rkf45") {
+    solver_ = std::make_unique<ode_solver_rkf45>(neqn, f, relt, abst);
+  } else if (name == "rkf45_step") {
+    solver_ = std::make_unique<ode_solver_rkf45step>(f, dt, sim, 0);
+  } else {
+    io::write_free(io::output_unit, ": Invalid choice of odesolver in wave_model_secondorderode::constructor.");
+    error_stop();
+  }
+}
+
+void wave_model_secondorderode::step(double tout) {
+  const auto nn = static_cast<std::size_t>(n);
+  std::vector<double> y(2 * nn), yp(2 * nn);
+  std::copy(eta_.begin(), eta_.end(), y.begin());
+  std::copy(psi_.begin(), psi_.end(), y.begin() + static_cast<std::ptrdiff_t>(nn));
+  std::copy(eta_t_.begin(), eta_t_.end(), yp.begin());
+  std::copy(psi_t_.begin(), psi_t_.end(), yp.begin() + static_cast<std::ptrdiff_t>(nn));
+  soode_rhs_call_count = 0;
+  double time = t;
+  solver_->integrate(y, yp, time, tout);
+  rhs_call_total += soode_rhs_call_count;
+  relerr = solver_->relerr();
+  abserr = solver_->abserr();
+  std::copy(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(nn), eta_.begin());
+  std::copy(y.begin() + static_cast<std::ptrdiff_t>(nn), y.end(), psi_.begin());
+  std::copy(yp.begin(), yp.begin() + static_cast<std::ptrdiff_t>(nn), eta_t_.begin());
+  std::copy(yp.begin() + static_cast<std::ptrdiff_t>(nn), yp.end(), psi_t_.begin());
+  t = time;
+  soode_linear_model.step(t);
+  status = solver_->iflag();
+  set_flags(true, true, true, true, false, false, false, false);
+}
+
+void wave_model_secondorderode::ode_rhs(double time, std::span<const double> y, std::span<double> yp) {
+  const auto nn = static_cast<std::size_t>(n);
+  rhs(time, y.first(nn), y.subspan(nn, nn), yp.first(nn), yp.subspan(nn, nn));
+  ++soode_rhs_call_count;
+}
+
+void wave_model_secondorderode::multiply_backward(std::span<const complex> source, const std::vector<double>& factor,
+                                                  std::span<double> out) {
+  for (std::size_t q = 0; q < factor.size(); ++q) ws_.spec[q] = {factor[q] * source[q].real(), factor[q] * source[q].imag()};
+  fft_backward_ext(ws_.spec, out);
+}
+
+void wave_model_secondorderode::derivative_backward(std::span<const complex> source, const std::vector<double>& k,
+                                                    std::span<double> out) {
+  for (std::size_t q = 0; q < k.size(); ++q) ws_.spec[q] = {-k[q] * source[q].imag(), k[q] * source[q].real()};
+  fft_backward_ext(ws_.spec, out);
+}
+
+void wave_model_secondorderode::rhs(double time, std::span<const double> eta, std::span<const double> psi,
+                                    std::span<double> eta_t, std::span<double> psi_t) {
+  workspace& w = ws_;
+  const double G = config().G;
+
+  // The state: its elevation on the extended grid and its potential spectrum.
+  fft_forward_to_ext(eta, w.etah_ext);
+  fft_backward_ext(w.etah_ext, w.eta_ext);
+  fft_forward_to_ext(psi, w.psih_ext);
+
+  // The companion linear solution at this time.
+  soode_linear_model.step(time);
+  spectrum_pad(soode_linear_model.get_etah(), w.etah_lin_ext);
+  fft_backward_ext(w.etah_lin_ext, w.eta_lin_ext);
+  spectrum_pad(soode_linear_model.get_psih(), w.psih_lin_ext);
+
+  // w1 = K psi_l; w2 = eta_l |k|^2 psi_l - K(eta_l w1).
+  multiply_backward(w.psih_lin_ext, w.k_op, w.w1_lin);
+  multiply_backward(w.psih_lin_ext, w.k2, w.k2psi_lin);
+  const std::size_t ne = w.eta_ext.size();
+  for (std::size_t i = 0; i < ne; ++i) w.kq_lin[i] = w.eta_lin_ext[i] * w.w1_lin[i];
+  fft_forward_ext(w.kq_lin, w.etah_ext);  // the state's spectrum is no longer needed
+  multiply_backward(w.etah_ext, w.k_op, w.kq_lin);
+  multiply_backward(w.psih_ext, w.k_op, w.kpsi_ext);
+
+  derivative_backward(w.etah_lin_ext, soode_kx, w.eta_lin_d);
+  derivative_backward(w.psih_lin_ext, soode_kx, w.psi_lin_d);
+  for (std::size_t i = 0; i < ne; ++i) {
+    const double w2 = w.eta_lin_ext[i] * w.k2psi_lin[i] - w.kq_lin[i];
+    w.eta_t_ext[i] = w2 + w.kpsi_ext[i] - w.eta_lin_d[i] * w.psi_lin_d[i];
+    w.psi_t_ext[i] = 0.5 * (w.w1_lin[i] * w.w1_lin[i] - w.psi_lin_d[i] * w.psi_lin_d[i]) - G * w.eta_ext[i];
+  }
+  if (ndim == 2) {
+    derivative_backward(w.etah_lin_ext, soode_ky, w.eta_lin_d);
+    derivative_backward(w.psih_lin_ext, soode_ky, w.psi_lin_d);
+    for (std::size_t i = 0; i < ne; ++i) {
+      w.eta_t_ext[i] -= w.eta_lin_d[i] * w.psi_lin_d[i];
+      w.psi_t_ext[i] -= 0.5 * (w.psi_lin_d[i] * w.psi_lin_d[i]);
+    }
+  }
+
+  restrict_to_grid(w.eta_t_ext, eta_t);
+  restrict_to_grid(w.psi_t_ext, psi_t);
+  remove_mean(eta_t);
+  remove_mean(psi_t);
+}
+
+std::vector<double> wave_model_secondorderode::get_eta() { return eta_; }
+
+std::vector<double> wave_model_secondorderode::get_psi() { return psi_; }
+
+std::vector<double> wave_model_secondorderode::get_eta_t() { return eta_t_; }
+
+std::vector<double> wave_model_secondorderode::get_psi_t() { return psi_t_; }
+
+std::vector<wave_model::complex> wave_model_secondorderode::get_etah() {
+  if (!etah_valid) {
+    fft_forward(eta_, etah_);
+    etah_valid = true;
+  }
+  return etah_;
+}
+
+std::vector<wave_model::complex> wave_model_secondorderode::get_psih() {
+  if (!psih_valid) {
+    fft_forward(psi_, psih_);
+    psih_valid = true;
+  }
+  return psih_;
+}
+
+std::vector<wave_model::complex> wave_model_secondorderode::get_etah_t() {
+  if (!etah_t_valid) {
+    fft_forward(eta_t_, etah_t_);
+    etah_t_valid = true;
+  }
+  return etah_t_;
+}
+
+std::vector<wave_model::complex> wave_model_secondorderode::get_psih_t() {
+  if (!psih_t_valid) {
+    fft_forward(psi_t_, psih_t_);
+    psih_t_valid = true;
+  }
+  return psih_t_;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Second-order waves integrated in time ("SecondOrderODE" solver).
+//
+// The state (eta, psi) on the simulation grid advances by the surface
+// equations truncated at second order, with every quadratic term formed from
+// a companion linear solution (eta_l, psi_l) that the model keeps and
+// evaluates in closed form at each evaluation time:
+//
+//   d eta/dt = K psi + w2_l - grad eta_l . grad psi_l
+//   d psi/dt = -G eta + 1/2 w1_l^2 - 1/2 |grad psi_l|^2
+//
+// with K = |k| tanh(|k| h) the linear surface vertical-velocity operator,
+// w1_l = K psi_l and w2_l = eta_l |k|^2 psi_l - K(eta_l w1_l) the order-2
+// surface vertical velocity of the linear solution. The system is linear in
+// the state, so the integrated fields are the free waves plus the bound
+// waves the companion forces. The initial state is the second-order field
+// of the initial amplitudes (second_order on the fly), whose bound part is
+// the forced response itself, so no spurious free waves are started.
+//
+// The products are formed on the extended grid from zero-padded spectra and
+// brought back to the simulation grid with every mode the grid cannot hold
+// dropped; the spatial means of both derivatives are removed. A target time
+// below the model time integrates backward: the integrator steps with
+// negative h and the right-hand side is that of the real time.
+//
+// The integrator's callback refers to this object, which therefore is
+// neither copied nor moved.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "models/wave_model.hpp"
+#include "models/wave_model_linear.hpp"
+#include "numerics/ode_solver.hpp"
+
+class wave_model_secondorderode final : public wave_model {
+ public:
+  // b0: canonical amplitudes (nx, ny) at t = 0 on the full plane. odesolver:
+  // "ode113" or "rkf45" (tolerances relt, abst) or "rkf45_step" (step dt,
+  // no breaking filter, no energy pumping), trailing blanks ignored; any
+  // other text prints a message and stops the run.
+  wave_model_secondorderode(const grid& sim, const grid& ext, std::span<const complex> b0, std::string_view odesolver,
+                            double abst, double relt, double dt);
+  wave_model_secondorderode(const wave_model_secondorderode&) = delete;
+  wave_model_secondorderode& operator=(const wave_model_secondorderode&) = delete;
+
+  void step(double tout) override;
+  std::vector<double> get_eta() override;
+  std::vector<double> get_psi() override;
+  std::vector<double> get_eta_t() override;
+  std::vector<double> get_psi_t() override;
+  std::vector<complex> get_etah() override;
+  std::vector<complex> get_psih() override;
+  std::vector<complex> get_etah_t() override;
+  std::vector<complex> get_psih_t() override;
+
+  // The right-hand side on the packed state y = [eta; psi] (2 nx ny values):
+  // yp = [d eta/dt; d psi/dt]. Counts its calls for the current step.
+  void ode_rhs(double t, std::span<const double> y, std::span<double> yp);
+  // The right-hand side on fields (nx, ny); brings the companion to time t.
+  void rhs(double t, std::span<const double> eta, std::span<const double> psi, std::span<double> eta_t,
+           std::span<double> psi_t);
+
+  ode_solver& solver() { return *solver_; }
+  wave_model_linear& linear_model() { return soode_linear_model; }
+  std::int64_t rhs_call_count() const { return soode_rhs_call_count; }
+
+  // Wavenumbers of the extended half spectrum (nxh_ext, ny_ext) that the
+  // right-hand side multiplies with: |k|, tanh(|k| h) (1 over infinite
+  // depth), kx and ky with the Nyquist column and row of an even count zero.
+  std::vector<double> soode_k_abs;
+  std::vector<double> soode_tanh_kh;
+  std::vector<double> soode_kx;
+  std::vector<double> soode_ky;
+
+ private:
+  // The model's own companion linear solution, brought to every evaluation
+  // time (not the companion the program steps for the kinematics).
+  wave_model_linear soode_linear_model;
+  std::int64_t soode_rhs_call_count = 0;
+  std::unique_ptr<ode_solver> solver_;
+
+  std::vector<double> eta_;
+  std::vector<double> psi_;
+  std::vector<double> eta_t_;
+  std::vector<double> psi_t_;
+  std::vector<complex> etah_;
+  std::vector<complex> psih_;
+  std::vector<complex> etah_t_;
+  std::vector<complex> psih_t_;
+
+  // Pre-sized work arrays of one right-hand-side evaluation.
+  struct workspace {
+    std::vector<double> k_op;   // K on the extended half spectrum
+    std::vector<double> k2;     // |k|^2 on the extended half spectrum
+    std::vector<complex> etah_ext, psih_ext, etah_lin_ext, psih_lin_ext, spec;
+    std::vector<double> eta_ext, eta_lin_ext, w1_lin, k2psi_lin, kq_lin, kpsi_ext;
+    std::vector<double> eta_lin_d, psi_lin_d;  // x, then y derivatives
+    std::vector<double> eta_t_ext, psi_t_ext;
+  };
+  workspace ws_;
+
+  // spec := factor * source, entry by entry, then backward to out.
+  void multiply_backward(std::span<const complex> source, const std::vector<double>& factor, std::span<double> out);
+  // out := backward(i k source).
+  void derivative_backward(std::span<const complex> source, const std::vector<double>& k, std::span<double> out);
+};
