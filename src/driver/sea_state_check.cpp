@@ -9,6 +9,7 @@
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "initial/wam_spectrum_file.hpp"
 
 namespace {
 
@@ -78,36 +79,6 @@ void steepness_warning(double hs, double t, double limit, const steepness_labels
   io::write_free(listing, labels.closing);
 }
 
-[[noreturn]] void invalid_spectrum_format() {
-  io::write_free(listing, "Inputfile with frequency/directional spectrum has invalid format.");
-  error_stop();
-}
-
-// A read of the spectrum file that did not complete: the end of the file
-// or a value that is not a number.
-void check_read(const io::list_reader& reader, std::string_view file_name) {
-  if (reader.status() == 0) return;
-  io::fail("read", file_name,
-           reader.status() == -1 ? std::string_view("the file ends before the spectrum is complete")
-                                 : std::string_view("a value cannot be read as a number"));
-}
-
-// Reads a keyword (at most 10 characters count) and stops unless it is the
-// expected one; case matters.
-void expect_keyword(io::list_reader& reader, std::string_view file_name, std::string_view keyword) {
-  std::string word;
-  reader.begin() >> word;
-  check_read(reader, file_name);
-  if (!text::padded_equal(std::string_view(word).substr(0, 10), keyword)) invalid_spectrum_format();
-}
-
-int read_count(io::list_reader& reader, std::string_view file_name) {
-  int n = 0;
-  reader.begin() >> n;
-  check_read(reader, file_name);
-  return n;
-}
-
 }  // namespace
 
 double wavenumber_from_period(double period) {
@@ -163,52 +134,11 @@ void check_jonswap_validity(double hs, double kp) {
 }
 
 spectrum_periods peak_period_from_spectrum_file(std::string_view file_name) {
-  const int unit = io::new_unit();
-  io::open_options options;
-  options.status = io::file_status::old_file;
-  options.read_only = true;
-  io::open_or_fail(unit, file_name, options);
-  io::list_reader reader(unit);
-
-  expect_keyword(reader, file_name, "n_freq");
-  const int n_freq = read_count(reader, file_name);
-  expect_keyword(reader, file_name, "n_dir");
-  const int n_dir = read_count(reader, file_name);
-  // A spectrum without frequencies or directions has no peak.
-  if (n_freq < 1 || n_dir < 1) invalid_spectrum_format();
-
-  // Values are stored as they are read, so a count larger than the file
-  // holds ends at the file's end, not in a huge allocation.
-  expect_keyword(reader, file_name, "freqs");
-  std::vector<double> freqs;
-  reader.begin();
-  for (int i = 0; i < n_freq; ++i) {
-    double f = 0.0;
-    reader >> f;
-    check_read(reader, file_name);
-    freqs.push_back(f);
-  }
-  expect_keyword(reader, file_name, "dirs");
-  reader.begin();
-  for (int j = 0; j < n_dir; ++j) {
-    double direction = 0.0;
-    reader >> direction;
-    check_read(reader, file_name);
-  }
-  expect_keyword(reader, file_name, "spectrum");
-  std::vector<double> sums;
-  for (int i = 0; i < n_freq; ++i) {
-    reader.begin();
-    double sum = 0.0;
-    for (int j = 0; j < n_dir; ++j) {
-      double s = 0.0;
-      reader >> s;
-      check_read(reader, file_name);
-      sum += s;
-    }
-    sums.push_back(sum);
-  }
-  io::close(unit);
+  const wam_spectrum_file spectrum = read_wam_spectrum_file(file_name);
+  const std::vector<double>& freqs = spectrum.freqs;
+  std::vector<double> sums(spectrum.n_freq(), 0.0);
+  for (std::size_t i = 0; i < sums.size(); ++i)
+    for (std::size_t j = 0; j < spectrum.n_dir(); ++j) sums[i] += spectrum.values[j + spectrum.n_dir() * i];
 
   // Periods are 1/f: a frequency that is not positive has no period, and
   // the grid check that follows would never end for a wavenumber of 0.

@@ -33,9 +33,10 @@ struct spectrum_periods {
 };
 
 // Reads the keyword-tagged spectrum file (n_freq, n_dir, freqs, dirs,
-// spectrum). A wrong keyword, no frequencies or directions, or frequencies
-// that are not all positive stop the run with a message; a missing file or
-// unreadable numbers end it with an I/O error report.
+// spectrum) with read_wam_spectrum_file. A wrong keyword, no frequencies or
+// directions, or frequencies that are not all positive stop the run with a
+// message; a missing file, or values that cannot be read as finite numbers,
+// end it with an I/O error report.
 spectrum_periods peak_period_from_spectrum_file(std::string_view file_name);
 
 // Local date and time as YYYY-MM-DD HH:MM:SS.

@@ -191,16 +191,17 @@ TEST_F(sea_state_check_test, spectrum_file_peak_and_shortest_period) {
 
 TEST_F(sea_state_check_test, spectrum_file_refusals) {
   const std::string format = " Inputfile with frequency/directional spectrum has invalid format.";
+  const std::string file = " File: bad.dat";
   struct file_case {
     const char* name;
     const char* content;
     std::vector<std::string> listing;
   };
   const std::vector<file_case> cases = {
-      {"keyword in capitals", "N_FREQ\n1\nn_dir\n1\nfreqs\n0.1\ndirs\n0.0\nspectrum\n1.0\n", {format}},
-      {"keywords out of order", "n_freq\n1\nn_dir\n1\ndirs\n0.0\nfreqs\n0.1\nspectrum\n1.0\n", {format}},
-      {"no frequencies", "n_freq\n0\nn_dir\n1\nfreqs\ndirs\n0.0\nspectrum\n", {format}},
-      {"no directions", "n_freq\n1\nn_dir\n0\nfreqs\n0.1\ndirs\nspectrum\n1.0\n", {format}},
+      {"keyword in capitals", "N_FREQ\n1\nn_dir\n1\nfreqs\n0.1\ndirs\n0.0\nspectrum\n1.0\n", {format, file}},
+      {"keywords out of order", "n_freq\n1\nn_dir\n1\ndirs\n0.0\nfreqs\n0.1\nspectrum\n1.0\n", {format, file}},
+      {"no frequencies", "n_freq\n0\nn_dir\n1\nfreqs\ndirs\n0.0\nspectrum\n", {format, file}},
+      {"no directions", "n_freq\n1\nn_dir\n0\nfreqs\n0.1\ndirs\nspectrum\n1.0\n", {format, file}},
       {"zero frequency", "n_freq\n2\nn_dir\n1\nfreqs\n0.0 0.1\ndirs\n0.0\nspectrum\n1.0\n2.0\n",
        {" Error in input file:", "      Frequencies of the frequency/directional spectrum must be positive.",
         "      File: bad.dat", " Illegal value in input file."}},
@@ -231,6 +232,9 @@ TEST_F(sea_state_check_test, unreadable_spectrum_files_end_with_an_io_error) {
   EXPECT_EXIT(peak_period_from_spectrum_file("short.dat"), ::testing::ExitedWithCode(2), "short.dat");
   testing_support::write_file("word.dat", "n_freq\n2\nn_dir\n1\nfreqs\n0.1 abc\n");
   EXPECT_EXIT(peak_period_from_spectrum_file("word.dat"), ::testing::ExitedWithCode(2), "word.dat");
+  // A density that is not a finite number.
+  testing_support::write_file("nan.dat", "n_freq\n2\nn_dir\n1\nfreqs\n0.1 0.2\ndirs\n0.0\nspectrum\n1.0\nnan\n");
+  EXPECT_EXIT(peak_period_from_spectrum_file("nan.dat"), ::testing::ExitedWithCode(2), "nan.dat");
 }
 
 TEST_F(sea_state_check_test, date_stamp_layout) {

@@ -1,0 +1,79 @@
+#pragma once
+// Shared set-up of the tests of the initial conditions read from files: a
+// working directory of its own, the listing (unit 6) captured in a file,
+// files written from lines of numbers, and the listing lines as the program
+// writes them.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame/io.hpp"
+#include "testing/work_dir.hpp"
+
+namespace file_testing {
+
+// Shortest exact text of a real, as a file writer would put it.
+inline std::string num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+inline std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class file_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    io::reset_for_testing();
+    clear_listing();
+  }
+  // Starts the captured listing afresh.
+  void clear_listing() {
+    io::open_options options;
+    options.status = io::file_status::replace;
+    io::open_or_fail(io::output_unit, "listing.txt", options);
+  }
+  void TearDown() override { io::reset_for_testing(); }
+
+  std::vector<std::string> listing() {
+    io::flush(io::output_unit);
+    return read_lines("listing.txt");
+  }
+
+  // Runs action in a child process with its listing in a file of its own
+  // and its console on standard error; expects the exit status and a
+  // console matching console_regex. Returns the child's listing lines.
+  std::vector<std::string> listing_of_stop(const std::function<void()>& action, int status = 1,
+                                           const std::string& console_regex = "") {
+    std::remove("stop.txt");
+    EXPECT_EXIT(
+        {
+          ::dup2(STDERR_FILENO, STDOUT_FILENO);
+          io::open_options options;
+          options.status = io::file_status::replace;
+          io::open_or_fail(io::output_unit, "stop.txt", options);
+          action();
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(status), console_regex);
+    return read_lines("stop.txt");
+  }
+
+ private:
+  testing_support::work_dir dir_;
+};
+
+}  // namespace file_testing
