@@ -59,7 +59,7 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
     ws_.k_op[q] = soode_tanh_kh[q] * soode_k_abs[q];
     ws_.k2[q] = soode_k_abs[q] * soode_k_abs[q];
   }
-  for (auto* v : {&ws_.etah_ext, &ws_.psih_ext, &ws_.etah_lin_ext, &ws_.psih_lin_ext, &ws_.spec}) v->resize(half_ext);
+  for (auto* v : {&ws_.etah_ext, &ws_.psih_ext, &ws_.etah_lin_ext, &ws_.psih_lin_ext, &ws_.work_spectrum}) v->resize(half_ext);
   for (auto* v : {&ws_.eta_ext, &ws_.eta_lin_ext, &ws_.w1_lin, &ws_.k2psi_lin, &ws_.kq_lin, &ws_.kpsi_ext,
                   &ws_.eta_lin_d, &ws_.psi_lin_d, &ws_.eta_t_ext, &ws_.psi_t_ext})
     v->resize(full_ext);
@@ -129,14 +129,14 @@ void wave_model_secondorderode::ode_rhs(double time, std::span<const double> y, 
 
 void wave_model_secondorderode::multiply_backward(std::span<const complex> source, const std::vector<double>& factor,
                                                   std::span<double> out) {
-  for (std::size_t q = 0; q < factor.size(); ++q) ws_.spec[q] = {factor[q] * source[q].real(), factor[q] * source[q].imag()};
-  fft_backward_ext(ws_.spec, out);
+  for (std::size_t q = 0; q < factor.size(); ++q) ws_.work_spectrum[q] = {factor[q] * source[q].real(), factor[q] * source[q].imag()};
+  fft_backward_ext(ws_.work_spectrum, out);
 }
 
 void wave_model_secondorderode::derivative_backward(std::span<const complex> source, const std::vector<double>& k,
                                                     std::span<double> out) {
-  for (std::size_t q = 0; q < k.size(); ++q) ws_.spec[q] = {-k[q] * source[q].imag(), k[q] * source[q].real()};
-  fft_backward_ext(ws_.spec, out);
+  for (std::size_t q = 0; q < k.size(); ++q) ws_.work_spectrum[q] = {-k[q] * source[q].imag(), k[q] * source[q].real()};
+  fft_backward_ext(ws_.work_spectrum, out);
 }
 
 void wave_model_secondorderode::rhs(double time, std::span<const double> eta, std::span<const double> psi,

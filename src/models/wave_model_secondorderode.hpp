@@ -96,14 +96,14 @@ class wave_model_secondorderode final : public wave_model {
   struct workspace {
     std::vector<double> k_op;   // K on the extended half spectrum
     std::vector<double> k2;     // |k|^2 on the extended half spectrum
-    std::vector<complex> etah_ext, psih_ext, etah_lin_ext, psih_lin_ext, spec;
+    std::vector<complex> etah_ext, psih_ext, etah_lin_ext, psih_lin_ext, work_spectrum;
     std::vector<double> eta_ext, eta_lin_ext, w1_lin, k2psi_lin, kq_lin, kpsi_ext;
     std::vector<double> eta_lin_d, psi_lin_d;  // x, then y derivatives
     std::vector<double> eta_t_ext, psi_t_ext;
   };
   workspace ws_;
 
-  // spec := factor * source, entry by entry, then backward to out.
+  // work_spectrum := factor * source, entry by entry, then backward to out.
   void multiply_backward(std::span<const complex> source, const std::vector<double>& factor, std::span<double> out);
   // out := backward(i k source).
   void derivative_backward(std::span<const complex> source, const std::vector<double>& k, std::span<double> out);

@@ -12,6 +12,7 @@
 #include "numerics/fft.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
+#include "testing/spectrum_checks.hpp"
 
 namespace {
 
@@ -21,20 +22,8 @@ using testing_support::mode_wave;
 using testing_support::sea_case;
 using testing_support::second_order_sea;
 using testing_support::spectral_setup;
-
-// The model quietly, without its console notices.
-std::unique_ptr<wave_model_secondorder> quiet_model(const spectral_setup& s, const std::vector<complex>& b0) {
-  ::testing::internal::CaptureStdout();
-  auto m = std::make_unique<wave_model_secondorder>(s.sim, s.ext, b0);
-  ::testing::internal::GetCapturedStdout();
-  return m;
-}
-
-void expect_spectra_near(const std::vector<complex>& got, const std::vector<complex>& want, double tol,
-                         const std::string& what) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t q = 0; q < got.size(); ++q) ASSERT_NEAR(std::abs(got[q] - want[q]), 0.0, tol) << what << ", bin " << q;
-}
+using testing_support::expect_spectra_near;
+using testing_support::quiet;
 
 class SecondOrderModelInTime : public ::testing::TestWithParam<sea_case> {};
 
@@ -46,7 +35,7 @@ TEST_P(SecondOrderModelInTime, FollowsTheSecondOrderSolution) {
   const sea_case& c = GetParam();
   const spectral_setup s(c.nx, c.ny, 100.0, 60.0, c.h);
   const second_order_sea sea{s, c.modes};
-  auto m = quiet_model(s, sea.b0());
+  auto m = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0());
   EXPECT_EQ(m->status, 2);
   for (double t : {0.0, 7.3, 2.1, -40.0, 300.5}) {
     m->step(t);
@@ -85,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SecondOrderModel, StepsToAboutZeroReproduceTheInitialSpectra) {
   const spectral_setup s(32, 8, 100.0, 60.0, 4.0);
   const second_order_sea sea{s, {{3, 1, 0.2, 0.3}, {4, -2, 0.1, -1.0}}};
-  auto m = quiet_model(s, sea.b0());
+  auto m = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0());
   const auto etah0 = m->get_etah(), psih0 = m->get_psih();
   for (double t : {0.0, 9e-15, -9e-15}) {
     m->step(5.0);
@@ -104,7 +93,7 @@ TEST(SecondOrderModel, EnergyOfTwoWavesIsConstant) {
   for (double h : {-1.0, 5.0}) {
     const spectral_setup s(64, 1, 100.0, 1.0, h);
     const second_order_sea sea{s, {{3, 0, 0.3, 0.3}, {5, 0, 0.2, -1.0}}};
-    auto m = quiet_model(s, sea.b0());
+    auto m = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0());
     wave_model_linear lin(s.sim, s.ext, sea.b0());
     const double e_free = lin.energy();
     const double e0 = m->energy();
@@ -125,14 +114,14 @@ TEST(SecondOrderModel, WavesAlongXOnATwoDimensionalGridMatchTheOneDimensionalMod
     std::vector<double> eta1, psi1, eta_t1;
     {
       const spectral_setup s1(32, 1, 100.0, 60.0, h);
-      auto m1 = quiet_model(s1, second_order_sea{s1, modes}.b0());
+      auto m1 = quiet<wave_model_secondorder>(s1.sim, s1.ext, second_order_sea{s1, modes}.b0());
       m1->step(6.5);
       eta1 = m1->get_eta();
       psi1 = m1->get_psi();
       eta_t1 = m1->get_eta_t();
     }
     const spectral_setup s2(32, 8, 100.0, 60.0, h);
-    auto m2 = quiet_model(s2, second_order_sea{s2, modes}.b0());
+    auto m2 = quiet<wave_model_secondorder>(s2.sim, s2.ext, second_order_sea{s2, modes}.b0());
     m2->step(6.5);
     const auto eta2 = m2->get_eta(), psi2 = m2->get_psi(), eta_t2 = m2->get_eta_t();
     for (std::size_t j = 0; j < 8; ++j) {
@@ -151,7 +140,7 @@ TEST(SecondOrderModel, WavesAlongXOnATwoDimensionalGridMatchTheOneDimensionalMod
 TEST(SecondOrderModelDeathTest, PrecalculationLimit) {
   {
     const spectral_setup s(16384, 1, 10000.0, 1.0, -1.0);
-    auto m = quiet_model(s, second_order_sea{s, {{40, 0, 0.2, 0.3}}}.b0());
+    auto m = quiet<wave_model_secondorder>(s.sim, s.ext, second_order_sea{s, {{40, 0, 0.2, 0.3}}}.b0());
     EXPECT_TRUE(m->coefficients().precalc_requested);
     EXPECT_TRUE(m->coefficients().precalc_done);
   }

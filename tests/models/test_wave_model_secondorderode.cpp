@@ -16,6 +16,7 @@
 #include "numerics/ode_solver_rkf45step.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
+#include "testing/spectrum_checks.hpp"
 
 namespace {
 
@@ -26,6 +27,8 @@ using testing_support::mode_wave;
 using testing_support::sea_case;
 using testing_support::second_order_sea;
 using testing_support::spectral_setup;
+using testing_support::expect_spectra_near;
+using testing_support::quiet;
 
 // The right-hand side reads gravity from the input key G; the grids use the
 // same value. The extended grid pads every direction of the sea by 2.
@@ -35,14 +38,6 @@ struct ode_sea {
       : s((reset_config(), nx), ny, 100.0, 60.0, h, 2, config().G, ny > 1 ? 2 : 1) {}
   ~ode_sea() { reset_config(); }
 };
-
-template <class Model, class... Args>
-std::unique_ptr<Model> quiet(Args&&... args) {
-  ::testing::internal::CaptureStdout();
-  auto m = std::make_unique<Model>(std::forward<Args>(args)...);
-  ::testing::internal::GetCapturedStdout();
-  return m;
-}
 
 const std::vector<sea_case> seas = {
     {"pair_deep", 64, 1, -1.0, {{3, 0, 0.3, 0.3}, {7, 0, 0.1, -1.0}}},

@@ -114,9 +114,11 @@ inline bound_component bound(const std::vector<wave>& waves, std::size_t p, std:
   return b;
 }
 
-// Level factor of the potential of wavenumber K at level z.
+// Level factor cosh(K (h + z)) / cosh(K h) of the potential of wavenumber K
+// at level z, in a form that stays finite where the two cosh overflow.
 inline double level_factor(double K, double h, double z) {
-  return h > 0.0 ? std::cosh(K * (h + z)) / std::cosh(K * h) : std::exp(K * z);
+  if (h <= 0.0) return std::exp(K * z);
+  return std::exp(K * z) * (1.0 + std::exp(-2.0 * K * (h + z))) / (1.0 + std::exp(-2.0 * K * h));
 }
 
 }  // namespace second_order_reference

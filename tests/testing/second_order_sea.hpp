@@ -120,6 +120,35 @@ struct second_order_sea {
       }
     }
   }
+
+  // Half spectrum of the potential phi (derivative true: phi_t) on the level
+  // z at time t to second order.
+  std::vector<std::complex<double>> potential_spectrum(double t, double z, bool derivative = false) const {
+    using namespace second_order_reference;
+    std::vector<std::complex<double>> phih(s.half());
+    const auto w = waves();
+    const double h = s.sim.h, g = s.sim.g;
+    const std::complex<double> I{0.0, 1.0};
+    for (std::size_t j = 0; j < w.size(); ++j) {
+      const double k = k_of(w[j]), om = omega(k, h, g);
+      const std::complex<double> c = std::polar(w[j].a, w[j].phase - om * t) * (derivative ? -I * om : 1.0);
+      add_component(phih, modes[j].mx, modes[j].my, -I * (g / om) * level_factor(k, h, z) * c);
+    }
+    for (std::size_t p = 0; p < w.size(); ++p) {
+      for (std::size_t q = 0; q <= p; ++q) {
+        for (int sign : {1, -1}) {
+          if (sign < 0 && p == q) continue;
+          const std::int64_t mx = modes[p].mx + sign * modes[q].mx;
+          const std::int64_t my = modes[p].my + sign * modes[q].my;
+          if (!on_grid(mx, s.sim.nx) || !on_grid(my, s.sim.ny)) continue;
+          const bound_component b = bound(w, p, q, sign, h, g);
+          const std::complex<double> rot = std::polar(1.0, -b.W * t) * (derivative ? -I * b.W : 1.0);
+          add_component(phih, mx, my, b.P * level_factor(std::hypot(b.Kx, b.Ky), h, z) * rot);
+        }
+      }
+    }
+    return phih;
+  }
 };
 
 }  // namespace testing_support

@@ -1,0 +1,48 @@
+#pragma once
+// Kinematics of the two second-order wave models.
+//
+// The models carry the potential psi on the free surface z = eta; at the
+// still-water level the potential differs from it at second order by eta
+// times the vertical velocity, phi(0) = psi - eta w. The correction is built
+// from the companion linear model (eta_l, w_l = K psi_l, K = |k| tanh(|k| h)),
+// formed on the extended grid and truncated to the simulation grid; its time
+// derivative uses eta_l,t = K psi_l and w_l,t = K(-g eta_l). Each harmonic of
+// the corrected still-water-level spectrum is carried to the level z with
+// the linear level factor cosh(k (h + z)) / cosh(k h) (exp(k z) in deep
+// water), which is exact for the bound waves too, being harmonic.
+//
+// The model and the companion are referred to, not owned; the caller steps
+// the companion to the model's time before each update.
+
+#include "kinematics/kinematics.hpp"
+#include "models/wave_model_linear.hpp"
+
+class kinematics_secondorder : public kinematics {
+ public:
+  // model: the second-order model (either kind); linear_model: its companion.
+  static kinematics_secondorder constructor(const grid& sim, const grid& ext, wave_model& model,
+                                            wave_model_linear& linear_model);
+
+  std::vector<double> get_psi(double z) override;
+  std::vector<complex> get_psih(double z) override;
+  std::vector<double> get_psi_t(double z) override;
+  std::vector<complex> get_psih_t(double z) override;
+
+  // The companion's elevation and surface vertical velocity on the extended
+  // grid, each computed at most once per update.
+  std::vector<double> linear_eta();
+  std::vector<double> linear_w();
+
+  std::vector<double> linear_eta_cache;
+  std::vector<double> linear_w_cache;
+  std::vector<double> k_abs;      // |k|, simulation half plane
+  std::vector<double> k_tanh_kh;  // K = |k| tanh(|k| h), simulation half plane
+  wave_model_linear* linear_model = nullptr;
+
+ private:
+  // Multiplies every coefficient by the level factor of its wavenumber.
+  void carry_to_level(std::vector<complex>& spectrum, double z) const;
+
+  std::vector<double> cosh_kh_;   // cosh(|k| h), for the level factor
+  std::vector<double> k_op_ext_;  // K on the extended half plane
+};
