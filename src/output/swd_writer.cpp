@@ -26,10 +26,6 @@ void append_raw(std::vector<std::byte>& bytes, const T& v) {
   bytes.insert(bytes.end(), raw.begin(), raw.end());
 }
 
-void append_text(std::vector<std::byte>& bytes, std::string_view s) {
-  for (char c : s) bytes.push_back(static_cast<std::byte>(c));
-}
-
 // YYYY-MM-DD HH:MM:SS of the local time now.
 std::string creation_date() {
   const io::date_time d = io::local_date_time();
@@ -39,7 +35,15 @@ std::string creation_date() {
   return text::fit(buffer, 19);
 }
 
-// Rewrites the int32 at offset of a closed file in place.
+}  // namespace
+
+void append_f32(std::vector<std::byte>& bytes, double v) { append_raw(bytes, static_cast<float>(v)); }
+void append_i32(std::vector<std::byte>& bytes, std::int32_t v) { append_raw(bytes, v); }
+
+void append_text(std::vector<std::byte>& bytes, std::string_view s) {
+  for (char c : s) bytes.push_back(static_cast<std::byte>(c));
+}
+
 void rewrite_i32(const std::string& name, std::size_t offset, std::int32_t v) {
   std::FILE* f = std::fopen(name.c_str(), "r+b");
   if (f == nullptr) io::fail("reopen", name, errno);
@@ -48,11 +52,6 @@ void rewrite_i32(const std::string& name, std::size_t offset, std::int32_t v) {
   if (std::fwrite(raw.data(), 1, raw.size(), f) != raw.size()) io::fail("write", name, errno);
   if (std::fclose(f) != 0) io::fail("close", name, errno);
 }
-
-}  // namespace
-
-void append_f32(std::vector<std::byte>& bytes, double v) { append_raw(bytes, static_cast<float>(v)); }
-void append_i32(std::vector<std::byte>& bytes, std::int32_t v) { append_raw(bytes, v); }
 
 swd_writer::swd_writer(std::string_view type_name) : type_name_(type_name) {}
 

@@ -106,6 +106,10 @@ class swd_writer {
   void write_buffer();
 };
 
-// Little-endian header fields.
+// Little-endian header fields, and text fields as their bytes.
 void append_f32(std::vector<std::byte>& bytes, double v);
 void append_i32(std::vector<std::byte>& bytes, std::int32_t v);
+void append_text(std::vector<std::byte>& bytes, std::string_view s);
+// Rewrites the int32 at a byte offset of a closed file in place (a header's
+// step count); a failure ends the run naming the file.
+void rewrite_i32(const std::string& name, std::size_t offset, std::int32_t v);

@@ -1,0 +1,69 @@
+#pragma once
+// Event monitor: watches the surface elevation over a set of structures and
+// logs an event whenever it exceeds a threshold, at most one event per lag
+// time.
+//
+// Structures are square footprints |x - xc| < r, |y - yc| < r on the nodes of
+// the simulation grid, listed in the file named by S_LOCATIONS (one record
+// "xc yc r" per structure, in free format); a blank S_LOCATIONS gives one
+// structure covering every node. Where footprints overlap the later
+// structure owns the node.
+//
+// At every spatial-output instant the monitor stores the state in a ring of
+// the last ceiling(S_TLAG/dt_sf) states. From S_TLAG on it looks for nodes
+// whose elevation exceeds S_ETAC (strictly). An exceedance triggers a new
+// event when the monitor is armed and more than S_TLAG has passed since the
+// last event; the event takes as its snapshot the stored state nearest to
+// one lag time earlier, disarms the monitor and prints its name
+// (OUTFILE "_event" and the number in at least five digits) on the console.
+// The first instant without any exceedance re-arms the monitor. While an
+// event is current, every exceedance records the first and last instant per
+// structure. The log of an event (its name with ".log") is written when the
+// next event triggers and, for the last event, at the instant t = TMAX,
+// after that instant's exceedances have been recorded.
+//
+// Structure messages go to the console. A structure whose footprint reaches
+// a first or last node of the grid stops the run; one without nodes is only
+// reported. A structure list that cannot be read, or a record that does not
+// hold three finite numbers, ends the run with an I/O error report naming
+// the file (exit status 2).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct grid;
+
+// Module state of the monitor; arrays (nx, ny) are x fastest.
+struct event_monitor_state {
+  std::int32_t structure_count = 0;
+  std::vector<double> s_x, s_y, s_r;  // centre and half-size of each listed structure
+  std::vector<double> s_mask;         // 1 at nodes covered by a structure, else 0
+  std::vector<std::int32_t> s_id;     // structure number (1-based) owning the node, 0 for none
+  std::int64_t ring_length = 0;       // slots of the ring
+  std::int64_t ring_pos = 0;          // slot (1-based) written last; 0 before the first store
+  // Stored states, one entry per slot used so far (slot k at index k - 1).
+  std::vector<double> ring_t;
+  std::vector<std::vector<double>> ring_eta, ring_psi;
+  std::vector<double> t_first, t_last;  // per structure during the current event; 0 means none
+  std::int32_t event_count = 0;
+  bool event_armed = true;
+  double last_event_time = 0.0;
+  double snapshot_time = 0.0;
+  std::string event_name;  // name of the latest event (without ".log")
+  std::size_t nx = 0, ny = 0;
+  bool ready = false;      // set up by event_monitor_init
+};
+
+// Builds the structure list, the mask and owner grids and the ring for the
+// simulation grid g and the spatial-output interval dt_sf; resets the event
+// state. Reads S_LOCATIONS and S_TLAG.
+void event_monitor_init(const grid& g, double dt_sf);
+
+// The state at instant t: elevation and surface potential on the grid
+// (nx ny values each). Reads S_ETAC, S_TLAG, OUTFILE and TMAX.
+void event_monitor_update(double t, std::span<const double> eta, std::span<const double> psi);
+
+// Read-only view of the module state.
+const event_monitor_state& event_monitor();
