@@ -9,6 +9,8 @@ void swd_write_shape_1_or_2::init(std::string_view file_name, std::string_view p
                                   double dkx, double dt, std::int32_t nsteps, std::optional<double> depth) {
   if (nx_in < 1) throw std::invalid_argument("swd_write_shape_1_or_2::init: nx must be positive");
   const bool finite_depth = depth.has_value() && *depth > 0.0;
+  check_header_values(file_name, {{"g", g}, {"lscale", lscale}, {"dt", dt}, {"dkx", dkx}});
+  if (finite_depth) check_header_values(file_name, {{"depth", *depth}});
   auto header = begin(file_name, {.shape = finite_depth ? 2 : 1,
                                   .producer = producer,
                                   .cnml = cnml,

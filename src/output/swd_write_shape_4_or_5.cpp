@@ -10,6 +10,8 @@ void swd_write_shape_4_or_5::init(std::string_view file_name, std::string_view p
                                   std::int32_t nsteps, std::optional<double> depth) {
   if (nx_in < 1 || ny_in < 1) throw std::invalid_argument("swd_write_shape_4_or_5::init: nx and ny must be positive");
   const bool finite_depth = depth.has_value() && *depth > 0.0;
+  check_header_values(file_name, {{"g", g}, {"lscale", lscale}, {"dt", dt}, {"dkx", dkx}, {"dky", dky}});
+  if (finite_depth) check_header_values(file_name, {{"depth", *depth}});
   auto header = begin(file_name, {.shape = finite_depth ? 5 : 4,
                                   .producer = producer,
                                   .cnml = cnml,

@@ -4,8 +4,10 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "driver/state/error_stop.hpp"
@@ -55,6 +57,19 @@ void rewrite_i32(const std::string& name, std::size_t offset, std::int32_t v) {
 
 swd_writer::swd_writer(std::string_view type_name) : type_name_(type_name) {}
 
+void swd_writer::check_header_values(std::string_view file_name, std::initializer_list<header_value> values) const {
+  for (const auto& [name, v] : values) {
+    const float stored = static_cast<float>(v);
+    const bool fits = std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max()) &&
+                      (v == 0.0 || stored != 0.0f);
+    if (fits) continue;
+    io::write_free(io::output_unit, "Error in ", type_name_, "::init: the header of ", file_name,
+                   " cannot hold ", name, " = ", v);
+    io::write_free(io::output_unit, "     The field is stored in single precision.");
+    error_stop();
+  }
+}
+
 swd_writer::~swd_writer() { close(); }
 
 std::vector<std::byte> swd_writer::begin(std::string_view file_name, const header_start& start) {
@@ -100,36 +115,49 @@ std::vector<std::byte> swd_writer::begin(std::string_view file_name, const heade
 
 void swd_writer::write_header(const std::vector<std::byte>& header) {
   io::write_bytes(unit, header);
-  buffer_.assign(amplitude_values(), {});
+  buffer_.assign(amplitude_values() * (four_arrays() ? 4U : 2U), {});
 }
 
-void swd_writer::begin_step(std::size_t values, spectrum a, spectrum b, spectrum c, spectrum d) {
+void swd_writer::begin_step(std::size_t values, spectrum a, spectrum b, spectrum c, spectrum d) const {
   if (!open_) throw std::logic_error(type_name_ + ": no file is open for the step");
   const bool sizes_fit =
       a.size() == values && b.size() == values && (!four_arrays() || (c.size() == values && d.size() == values));
   if (!sizes_fit) throw std::invalid_argument(type_name_ + ": arrays of the wrong size for the step");
-  ++steps_written;
 }
 
-void swd_writer::write_buffer() { io::write_bytes(unit, std::as_bytes(std::span(buffer_))); }
+std::span<std::complex<float>> swd_writer::step_array(std::size_t i) {
+  return std::span(buffer_).subspan(i * amplitude_values(), amplitude_values());
+}
+
+void swd_writer::write_step() {
+  const bool finite = std::all_of(buffer_.begin(), buffer_.end(), [](std::complex<float> c) {
+    return std::isfinite(c.real()) && std::isfinite(c.imag());
+  });
+  if (!finite) {
+    // The step is left out, so the file ends with the last whole good step.
+    io::write_free(io::output_unit, "Error in ", type_name_, "::add_step: time step ", steps_written + 1, " of ",
+                   file_name_, " holds values that are not finite in single precision;");
+    io::write_free(io::output_unit, "     the wave field has diverged or exceeds the range of the file.");
+    error_stop();
+  }
+  io::write_bytes(unit, std::as_bytes(std::span(buffer_)));
+  ++steps_written;
+}
 
 void swd_writer::add_step_spectrum(spectrum etah, spectrum etah_t, spectrum psih, spectrum psih_t) {
   begin_step(spectrum_values(), etah, etah_t, psih, psih_t);
   const std::array<spectrum, 4> arrays{etah, etah_t, psih, psih_t};
-  for (std::size_t i = 0; i < (four_arrays() ? 4U : 2U); ++i) {
-    convert(arrays[i], buffer_);
-    write_buffer();
-  }
+  for (std::size_t i = 0; i < (four_arrays() ? 4U : 2U); ++i) convert(arrays[i], step_array(i));
+  write_step();
 }
 
 void swd_writer::add_step_amplitudes(spectrum eta, spectrum eta_t, spectrum phi, spectrum phi_t) {
   begin_step(amplitude_values(), eta, eta_t, phi, phi_t);
   const std::array<spectrum, 4> arrays{eta, eta_t, phi, phi_t};
-  for (std::size_t i = 0; i < (four_arrays() ? 4U : 2U); ++i) {
-    std::transform(arrays[i].begin(), arrays[i].end(), buffer_.begin(),
+  for (std::size_t i = 0; i < (four_arrays() ? 4U : 2U); ++i)
+    std::transform(arrays[i].begin(), arrays[i].end(), step_array(i).begin(),
                    [](std::complex<double> c) { return std::complex<float>(c); });
-    write_buffer();
-  }
+  write_step();
 }
 
 void swd_writer::close() {

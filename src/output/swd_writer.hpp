@@ -12,7 +12,13 @@
 // stored amplitudes c(j) e^(-i j dkx x).
 //
 // Every write is checked; a failed write ends the run with an I/O error
-// report that names the file (exit status 2). While the file is open the
+// report that names the file (exit status 2). The file stores single
+// precision: a header value that it cannot hold (beyond the float range, or
+// a nonzero value that rounds to zero) is refused before the file is
+// opened, and a time step with a value that is not finite in single
+// precision (a diverged run, or amplitudes beyond the float range) is not
+// written; both are reported on the listing file and end the run through
+// error_stop, the file keeping the whole steps before it. While the file is open the
 // writer is registered with error_stop, so a run that stops on an error
 // still closes it. On close the header's step count is rewritten with the
 // number of steps the file holds (after the warning when they differ from
@@ -24,6 +30,7 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +74,16 @@ class swd_writer {
   // type_name names the writer in the close warning ("swd_write_shape_1_or_2").
   explicit swd_writer(std::string_view type_name);
 
+  // A header value that goes into a single-precision field, named as in the
+  // report.
+  struct header_value {
+    std::string_view name;
+    double value;
+  };
+  // Reports the first value that the header of file_name cannot hold and
+  // ends the run; call before begin, so that no file is left.
+  void check_header_values(std::string_view file_name, std::initializer_list<header_value> values) const;
+
   // Header fields 1 to 14 (up to and including the order), shape and amplitude
   // set as given, the step count remembered for the rewrite on close.
   struct header_start {
@@ -100,10 +117,13 @@ class swd_writer {
   bool open_ = false;
   int stop_hook_ = 0;
   std::size_t count_offset_ = 0;  // byte offset of the header's step count
-  std::vector<std::complex<float>> buffer_;
+  std::vector<std::complex<float>> buffer_;  // the arrays of one step, one after the other
 
-  void begin_step(std::size_t values, spectrum a, spectrum b, spectrum c, spectrum d);
-  void write_buffer();
+  void begin_step(std::size_t values, spectrum a, spectrum b, spectrum c, spectrum d) const;
+  std::span<std::complex<float>> step_array(std::size_t i);
+  // Writes the step in the buffer, or reports and stops when it holds a
+  // value that is not finite.
+  void write_step();
 };
 
 // Little-endian header fields, and text fields as their bytes.

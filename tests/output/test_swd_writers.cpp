@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <regex>
@@ -61,16 +62,17 @@ struct writer_setup {
   int swd_fmt = 1;
   int nsteps = 3;
   double depth = -1.0;
+  double lscale = 1.5, dkx = 0.25, dky = 0.5, dt = 1.0 / 3.0;
   std::string cnml = "&HOSM NX=8 /";
 
   std::unique_ptr<swd_writer> open(const std::string& name) const {
     if (ndim == 1) {
       auto w = std::make_unique<swd_write_shape_1_or_2>();
-      w->init(name, producer, cnml, 9.8100004196167, 1.5, swd_fmt, nx, 5, 0.25, 1.0 / 3.0, nsteps, depth);
+      w->init(name, producer, cnml, 9.8100004196167, lscale, swd_fmt, nx, 5, dkx, dt, nsteps, depth);
       return w;
     }
     auto w = std::make_unique<swd_write_shape_4_or_5>();
-    w->init(name, producer, cnml, 9.8100004196167, 1.5, swd_fmt, nx, ny, 5, 0.25, 0.5, 1.0 / 3.0, nsteps, depth);
+    w->init(name, producer, cnml, 9.8100004196167, lscale, swd_fmt, nx, ny, 5, dkx, dky, dt, nsteps, depth);
     return w;
   }
   std::size_t spectrum_values() const { return std::size_t(nx / 2 + 1) * std::size_t(ndim == 1 ? 1 : ny); }
@@ -516,6 +518,74 @@ TEST_F(SwdWritersDeathTest, ErrorStopClosesTheFileWithItsStepCount) {
   EXPECT_EQ(f.header.steps, 2);
   EXPECT_EQ(f.steps.size(), 2u);
   EXPECT_EQ(f.file_size, f.header.size + 2 * 4 * s.amplitude_values() * 8);
+}
+
+TEST_F(SwdWritersDeathTest, HeaderValueThatSinglePrecisionCannotHoldLeavesNoFile) {
+  const struct {
+    const char* label;
+    int ndim;
+    double writer_setup::*field;
+    double value;
+    const char* name;
+  } cases[] = {
+      {"length scale beyond the float range", 1, &writer_setup::lscale, 1e300, "lscale"},
+      {"infinite time step", 2, &writer_setup::dt, std::numeric_limits<double>::infinity(), "dt"},
+      {"wavenumber spacing that rounds to zero", 1, &writer_setup::dkx, 1e-300, "dkx"},
+      {"NaN wavenumber spacing in y", 2, &writer_setup::dky, std::numeric_limits<double>::quiet_NaN(), "dky"},
+      {"depth beyond the float range", 1, &writer_setup::depth, 1e40, "depth"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    writer_setup s;
+    s.ndim = c.ndim;
+    s.*c.field = c.value;
+    EXPECT_EXIT(
+        {
+          s.open("refused.swd");
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(std::filesystem::exists("refused.swd"));
+    EXPECT_NE(listing().find("cannot hold " + std::string(c.name) + " ="), std::string::npos);
+    io::reset_for_testing();
+    ASSERT_EQ(io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace}), 0);
+  }
+}
+
+TEST_F(SwdWritersDeathTest, StepThatIsNotFiniteIsLeftOutAndEndsTheRun) {
+  const struct {
+    const char* label;
+    int ndim;
+    std::size_t array;  // eta, eta_t, phi, phi_t
+    cplx value;
+  } cases[] = {
+      {"NaN in the elevation", 1, 0, cplx(std::numeric_limits<double>::quiet_NaN(), 0.0)},
+      {"potential beyond the float range", 2, 3, cplx(0.0, 1e39)},
+      {"infinite elevation derivative", 2, 1, cplx(std::numeric_limits<double>::infinity(), 0.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    writer_setup s;
+    s.ndim = c.ndim;
+    s.nsteps = 5;
+    EXPECT_EXIT(
+        {
+          auto w = s.open("diverged.swd");
+          add_steps(*w, s, 2);
+          std::vector<std::vector<cplx>> x(4, std::vector<cplx>(s.spectrum_values(), cplx(0.5, -0.25)));
+          x[c.array][1] = c.value;
+          w->add_step_spectrum(x[0], x[1], x[2], x[3]);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+    const std::string text = listing();
+    EXPECT_NE(text.find("time step 3 of diverged.swd holds values that are not finite"), std::string::npos) << text;
+    const auto f = read_swd("diverged.swd");
+    EXPECT_EQ(f.header.steps, 2);
+    EXPECT_EQ(f.file_size, f.header.size + 2 * 4 * s.amplitude_values() * 8);
+    io::reset_for_testing();
+    ASSERT_EQ(io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace}), 0);
+  }
 }
 
 }  // namespace
