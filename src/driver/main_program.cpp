@@ -1,5 +1,6 @@
 #include "driver/main_program.hpp"
 
+#include <new>
 #include <string>
 
 #include "driver/identification.hpp"
@@ -45,7 +46,9 @@ void write_end_report(long long evaluations, double cpu_seconds) {
   io::write_record(io::output_unit, "Time spent:" + layout::F(cpu_seconds, 8, 1) + " sec.");
 }
 
-int main_program() {
+namespace {
+
+int run_program() {
   program_stem.assign("KEPLI");
   set_program_identification("KEPLI", "Tarni Wave Modeller", "1.0-03", "", "", release_date(build_date()));
   const program_identification& ids = identification();
@@ -88,4 +91,20 @@ int main_program() {
   }
   frame_stop(ids.id.view());
   return 0;
+}
+
+}  // namespace
+
+// A request that the machine cannot hold (a huge grid, output schedule or
+// time-series store) ends as an error of the run, not as an abort: the
+// writers close through the error stop and keep what they hold.
+int main_program() {
+  try {
+    return run_program();
+  } catch (const std::bad_alloc&) {
+    io::write_free(io::output_unit, "Error: Not enough memory for this run.");
+    io::write_free(io::output_unit,
+                   "     A smaller grid, fewer output steps or fewer time-series instants or points need less.");
+    error_stop();
+  }
 }

@@ -23,9 +23,10 @@ struct run_result {
   std::string err;
 };
 
-// Runs the program in the current directory.
-run_result run_kepli(const std::string& arguments) {
-  const std::string command = std::string("'") + KEPLI_BINARY + "' " + arguments + " >stdout.txt 2>stderr.txt";
+// Runs the program in the current directory, after the shell commands of
+// prefix (limits, for example).
+run_result run_kepli(const std::string& arguments, const std::string& prefix = "") {
+  const std::string command = prefix + "'" + KEPLI_BINARY + "' " + arguments + " >stdout.txt 2>stderr.txt";
   const int raw = std::system(command.c_str());
   run_result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("stdout.txt"), read_file("stderr.txt")};
   std::filesystem::remove("stdout.txt");
@@ -91,6 +92,25 @@ TEST_F(program_run, an_input_name_beyond_200_characters_is_refused) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(ends_with(read_file("KEPLI.LIS"),
                         " Error: The input file name is longer than 200 characters:\n " + name + "\n"));
+}
+
+TEST_F(program_run, a_run_too_large_for_the_memory_ends_with_an_error) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot start under an address-space limit";
+#endif
+  // 200 million time-series instants at two points need gigabytes; the
+  // process may map 1 GB.
+  write_file("input.nml",
+             "&HOSM\n SOLVER='Linear', M=1, NDIM=1, NX=64, HS=4.0, TP=10.0, TMAX=60.0, SF_NOUT=7,\n"
+             " OUTPUT(1)='swd', OUTFILE='run', TS_NOUT=200000000, OUTPUT_TIMESERIES(1)='eta',\n"
+             " TIME_SERIES_LOCATIONS_X=1.0, 2.0\n/\n");
+  const run_result r = run_kepli("input.nml", "ulimit -v 1000000; ");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ends_with(read_file("KEPLI.LIS"),
+                        " Error: Not enough memory for this run.\n"
+                        "      A smaller grid, fewer output steps or fewer time-series instants or points need less.\n"));
+  EXPECT_FALSE(std::filesystem::exists("run.swd"));
 }
 
 TEST(release_date, from_the_build_date) {
