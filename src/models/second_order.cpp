@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
+
+#include <unistd.h>
 
 #include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
@@ -24,10 +27,27 @@ inline complex scale(double c, complex a) { return {c * a.real(), c * a.imag()};
 inline complex times_i(double w, complex z) { return {-w * z.imag(), w * z.real()}; }
 inline complex times_minus_i(double w, complex z) { return {w * z.imag(), -w * z.real()}; }
 
-// Allocates every list to n entries; false when any allocation fails (the
-// lists allocated before the failure stay as they are).
+// Bytes the stored lists of this process may take: the set limit, or the
+// physical memory. An allocation beyond it would only seem to succeed (the
+// system hands out pages on first use) and end the process later.
+std::int64_t list_memory_limit = 0;
+
+std::int64_t list_memory_available() {
+  if (list_memory_limit > 0) return list_memory_limit;
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long page_size = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(pages) * static_cast<std::int64_t>(page_size);
+}
+
+// Allocates every list to n entries; false when any allocation fails or the
+// lists would not fit beside those already stored (used bytes). The lists
+// allocated before a failure stay as they are.
 template <class... Lists>
-bool allocate_lists(std::int64_t n, Lists&... lists) {
+bool allocate_lists(std::int64_t n, std::int64_t used, Lists&... lists) {
+  const std::int64_t per_entry = (static_cast<std::int64_t>(sizeof(typename Lists::value_type)) + ...);
+  const std::int64_t available = list_memory_available() - used;
+  if (n > 0 && (available <= 0 || n > available / per_entry)) return false;
   try {
     (lists.resize(static_cast<std::size_t>(n)), ...);
   } catch (const std::bad_alloc&) {
@@ -66,6 +86,8 @@ second_order::mode_axis::mode_axis(std::int64_t n_in, double dk, bool active) : 
     k[static_cast<std::size_t>(p)] = static_cast<double>(m) * dk;
   }
 }
+
+void second_order::set_list_memory_limit(std::int64_t bytes) { list_memory_limit = bytes; }
 
 void second_order::init(const grid& sim) {
   nx = static_cast<std::int32_t>(sim.nx);
@@ -229,7 +251,7 @@ std::int64_t second_order::for_each_diff_pair(Visit&& visit) const {
 void second_order::precalculate_superharmonic(std::int32_t& failed) {
   n_sum = for_each_sum_pair<false>([](auto...) {});
   count_line("Superharmonic:", n_sum);
-  if (!allocate_lists(n_sum, coef_sum, coef_minus, sum_first, sum_second, sum_target, minus_target)) {
+  if (!allocate_lists(n_sum, 0, coef_sum, coef_minus, sum_first, sum_second, sum_target, minus_target)) {
     allocation_failed();
     failed = 1;
     return;
@@ -254,7 +276,8 @@ void second_order::precalculate_superharmonic(std::int32_t& failed) {
 void second_order::precalculate_subharmonic(std::int32_t& failed) {
   n_diff = for_each_diff_pair<false>([](auto...) {});
   count_line("Subharmonic:", n_diff);
-  if (!allocate_lists(n_diff, coef_diff, diff_conj, diff_plain, diff_target)) {
+  const std::int64_t used = static_cast<std::int64_t>(coef_sum.size()) * 32;  // the sum lists stored before
+  if (!allocate_lists(n_diff, used, coef_diff, diff_conj, diff_plain, diff_target)) {
     allocation_failed();
     failed = 1;
     return;

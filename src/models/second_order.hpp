@@ -65,6 +65,11 @@ class second_order {
   static double core_a1(double q0, double q1, double q2, double k01, double k02, double k12);
   static double core_a2(double q0, double q1, double q2, double k01, double k02, double k12);
   static double core_a3(double q0, double q1, double q2, double k01, double k02, double k12);
+  // Largest number of bytes the stored pair lists may take (32 per sum pair,
+  // 20 per difference pair); 0 (the default) means the physical memory.
+  // Lists beyond it count as a failed allocation.
+  static void set_list_memory_limit(std::int64_t bytes);
+
   // 1 / (4 sqrt 2), the factor of V1 and V3.
   static constexpr double kernel_factor = 0.1767766952966369;
 

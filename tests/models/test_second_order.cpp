@@ -249,6 +249,38 @@ TEST(SecondOrderCoefficients, OnTheFlyCountsArePrintedWhileZero) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Subharmonic:              0 interactions.\n");
 }
 
+// Lists that do not fit the memory count as a failed allocation: the object
+// says so, works on the fly with the same result, and has no time derivative.
+TEST(SecondOrderCoefficientsDeathTest, ListsBeyondTheMemoryFallBackToOnTheFly) {
+  const spectral_setup s(64, 1, 100.0, 1.0, 5.0);
+  const auto b0 = second_order_sea{s, {{3, 0, 0.2, 0.3}, {7, 0, 0.1, -1.0}}}.b0();
+  second_order::set_list_memory_limit(100);  // the 3 sum pairs (96 bytes) fit, the 2 difference pairs do not
+  second_order_1d so(s.sim, b0, true);
+  ::testing::internal::CaptureStdout();
+  so.precalculate();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  second_order::set_list_memory_limit(0);
+  EXPECT_EQ(out,
+            "Calculating coefficients for second-order theory...\n"
+            "Superharmonic:              3 interactions.\n"
+            "Subharmonic:              2 interactions.\n"
+            " Cannot allocate storage for second-order coefficients. The number of coefficients\n"
+            " is likely too large. Using alternative, but much slower method.\n");
+  EXPECT_FALSE(so.precalc_done);
+  auto fly = make_kind(s.sim, b0, false);
+  std::vector<complex> a1(b0.size()), a2(b0.size());
+  ::testing::internal::CaptureStdout();
+  so.add_second_order(b0, a1);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // both counts are known
+  ::testing::internal::CaptureStdout();
+  fly->add_second_order(b0, a2);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(a1, a2);
+  EXPECT_NE(a1, b0);
+  EXPECT_STOP(so.amplitudes_time_derivative(b0, a1),
+              " Cannot use second_order_amplitudes_time_derivative without precalculation of coefficients.");
+}
+
 TEST(SecondOrderCoefficientsDeathTest, TimeDerivativeNeedsStoredCoefficients) {
   const spectral_setup s(32, 1, 100.0, 1.0, -1.0);
   std::vector<complex> b0(s.full());
