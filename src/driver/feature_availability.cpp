@@ -38,12 +38,6 @@ constexpr missing_feature missing_features[] = {
      "Error in input file: vardepth = 1 or 2 (variable depth) is not available in this build."},
     {[](const config_state& c) { return c.BREAKING == 4 || c.BREAKING == 5; },
      "Error in input file: breaking = 4 or 5 is not available in this build."},
-    // "swd" wins over "swd_old" in the output choice, so only an input that
-    // names "swd_old" alone gets the older layout.
-    {[](const config_state& c) { return any_equals(c.OUTPUT, "swd_old") && !any_equals(c.OUTPUT, "swd"); },
-     "Error in input file: 'swd_old' output is not available in this build."},
-    {[](const config_state& c) { return c.S_ETAC > 0.0 && c.S_TLAG > 0.0; },
-     "Error in input file: the event monitor (s_etac > 0 and s_tlag > 0) is not available in this build."},
 };
 
 }  // namespace

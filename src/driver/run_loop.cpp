@@ -8,6 +8,7 @@
 #include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
+#include "output/event_monitor.hpp"
 
 namespace {
 
@@ -50,6 +51,7 @@ void run_loop(run_objects& run) {
         update_kinematics(run, t);
         ++sf_step;
         write_spatial_output(run, sf_step);
+        if (run_state().events_active != 0) event_monitor_update(t, run.model->get_eta(), run.model->get_psi());
       }
       if (ts) {
         ++ts_sample;
@@ -115,6 +117,8 @@ void release(run_objects& run) {
   run.model.reset();
   if (run.swd) run.swd->close();
   run.swd.reset();
+  if (run.swd_old) run.swd_old->close();
+  run.swd_old.reset();
   run.ts_xy.clear();
   run.ts_eta.clear();
   run.ts_psi.clear();

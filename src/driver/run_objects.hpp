@@ -22,6 +22,7 @@
 #include "numerics/grid.hpp"
 #include "output/file_output.hpp"
 #include "output/swd_writer.hpp"
+#include "output/write_swd.hpp"
 #include "output/time_save.hpp"
 
 struct run_objects {
@@ -33,6 +34,7 @@ struct run_objects {
   std::unique_ptr<kinematics> kin;
   std::unique_ptr<file_output> result_file;
   std::unique_ptr<swd_writer> swd;
+  std::unique_ptr<write_swd> swd_old;  // the older layout
 
   bool ts_points_wanted = false;
   std::vector<double> ts_xy;            // (2, n): x then y of each point

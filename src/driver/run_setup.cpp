@@ -22,9 +22,11 @@
 #include "numerics/fft.hpp"
 #include "numerics/grid_sizes.hpp"
 #include "numerics/random_numbers.hpp"
+#include "output/event_monitor.hpp"
 #include "output/file_output_hdf5.hpp"
 #include "output/swd_write_shape_1_or_2.hpp"
 #include "output/swd_write_shape_4_or_5.hpp"
+#include "output/write_swd.hpp"
 
 namespace {
 
@@ -127,6 +129,10 @@ void set_up_numerics(run_objects& run) {
     run.ts_kurtosis.assign(nts, 0.0);
     run.ts_eta_max.assign(nts, 0.0);
   }
+  if (c.S_ETAC > 0.0 && c.S_TLAG > 0.0) {
+    event_monitor_init(run.simulation, run.schedule->dt_sf);
+    run_state().events_active = 1;
+  }
 }
 
 void set_up_series(run_objects& run) {
@@ -142,6 +148,9 @@ void open_writers(run_objects& run) {
   auto& c = config();
   run.result_file = std::make_unique<file_output_hdf5>(trimmed_outfile() + ".h5", run.simulation);
 
+  if (any_equals(c.OUTPUT, "swd_old"))
+    run.swd_old = std::make_unique<write_swd>(trimmed_outfile() + "_old.swd", run.simulation, c.SWD_FMT, c.M,
+                                              c.LSCALE, c.cnml, c.SF_NOUT, c.run_date.view(), run.schedule->dt_sf);
   if (any_equals(c.OUTPUT, "swd")) {
     const std::string producer = text::fit(std::string("Kepli ") + text::fit(program_version, 10), 16);
     const std::string name = trimmed_outfile() + ".swd";

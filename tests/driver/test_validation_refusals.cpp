@@ -400,16 +400,6 @@ TEST_F(validation_refusals, features_not_in_this_build) {
        {" Error in input file: vardepth = 1 or 2 (variable depth) is not available in this build."}},
       {"HOSM breaking", [](config_state& c) { quiet_linear_sea(c); c.SOLVER = "HOSM"; c.M = 3; c.FX = 3; c.BREAKING = 5; },
        {" Error in input file: breaking = 4 or 5 is not available in this build."}},
-      {"older layout", [](config_state& c) { quiet_linear_sea(c); c.OUTPUT[0] = "swd_old"; c.SF_NOUT = 11; },
-       after_info({" Error in input file: 'swd_old' output is not available in this build."})},
-      // The older layout writes every step whatever SWD_FMT holds.
-      {"older layout with layout code 2",
-       [](config_state& c) { quiet_linear_sea(c); c.OUTPUT[0] = "swd_old"; c.SF_NOUT = 11; c.SWD_FMT = 2; },
-       after_info({" Error in input file: 'swd_old' output is not available in this build."})},
-      {"event monitor",
-       [](config_state& c) { quiet_linear_sea(c); spatial_output(c); c.S_ETAC = 1.0; c.S_TLAG = 5.0; },
-       after_info({" Error in input file: the event monitor (s_etac > 0 and s_tlag > 0) is not available in this "
-                   "build."})},
   };
   check(cases);
 }
