@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -426,6 +427,11 @@ TEST_F(fromfile_test, bad_files_stop_with_a_message_naming_the_file) {
   }
   const initial_condition_fromfile missing(s.sim, "no_such_file.dat", 10);
   listing_of_stop([&] { missing.get_spectrum(); }, 2, "no_such_file\\.dat");
+  // A folder of that name is no file either.
+  std::filesystem::create_directory("folder.dat");
+  const initial_condition_fromfile folder(s.sim, "folder.dat", 10);
+  const std::vector<std::string> lines = listing_of_stop([&] { folder.get_spectrum(); }, 2, "folder\\.dat");
+  EXPECT_EQ(lines, std::vector<std::string>{" I/O error: cannot open folder.dat: Is a directory"});
 }
 
 }  // namespace
