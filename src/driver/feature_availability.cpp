@@ -20,13 +20,6 @@ struct missing_feature {
 // lands.
 // ---------------------------------------------------------------------------
 constexpr missing_feature missing_features[] = {
-    {[](const config_state& c) { return c.SOLVER == "SecondOrder"sv; },
-     "Error in input file: solver = 'SecondOrder' is not available in this build."},
-    {[](const config_state& c) { return c.SOLVER == "SecondOrderODE"sv; },
-     "Error in input file: solver = 'SecondOrderODE' is not available in this build."},
-    {[](const config_state& c) { return c.INIT_SECONDORDER; },
-     "Error in input file: init_secondorder = T (second-order start of the HOSM model) is not available in this "
-     "build."},
     {[](const config_state& c) { return c.ITYPE == 2; },
      "Error in input file: itype = 2 (initial fields from a file) is not available in this build."},
     {[](const config_state& c) { return c.ITYPE == 3; },

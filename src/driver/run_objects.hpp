@@ -19,6 +19,7 @@
 
 #include "kinematics/kinematics.hpp"
 #include "models/wave_model.hpp"
+#include "models/wave_model_linear.hpp"
 #include "numerics/grid.hpp"
 #include "output/file_output.hpp"
 #include "output/swd_writer.hpp"
@@ -30,7 +31,7 @@ struct run_objects {
   grid extended;
   std::unique_ptr<time_save> schedule;
   std::unique_ptr<wave_model> model;
-  std::unique_ptr<wave_model> companion;  // linear companion of the second-order solvers
+  std::unique_ptr<wave_model_linear> companion;  // linear companion of the second-order solvers
   std::unique_ptr<kinematics> kin;
   std::unique_ptr<file_output> result_file;
   std::unique_ptr<swd_writer> swd;

@@ -16,8 +16,11 @@
 #include "initial/initial_condition_stokes.hpp"
 #include "kinematics/kinematics_hosm_accurate.hpp"
 #include "kinematics/kinematics_linear.hpp"
+#include "kinematics/kinematics_secondorder.hpp"
 #include "kinematics/kinematics_stokes.hpp"
 #include "models/wave_model_linear.hpp"
+#include "models/wave_model_secondorder.hpp"
+#include "models/wave_model_secondorderode.hpp"
 #include "models/wave_model_stokes.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/grid_sizes.hpp"
@@ -94,9 +97,33 @@ void build_model(run_objects& run, initial_condition* ic) {
         kinematics_linear::constructor(run.simulation, run.extended, *run.model));
     return;
   }
+  if (c.SOLVER == "SecondOrder" || c.SOLVER == "SecondOrderODE") {
+    // The linear companion starts from the same amplitudes; the second-order
+    // kinematics needs it at every output instant.
+    auto a = ic->get_amplitudes();
+    run.companion = std::make_unique<wave_model_linear>(run.simulation, run.extended, a);
+    a = ic->get_amplitudes();
+    if (c.SOLVER == "SecondOrder")
+      run.model = std::make_unique<wave_model_secondorder>(run.simulation, run.extended, a);
+    else
+      run.model = std::make_unique<wave_model_secondorderode>(run.simulation, run.extended, a, c.ODESOLVER.view(),
+                                                              c.ABST, c.RELT, c.DT);
+    run.kin = std::make_unique<kinematics_secondorder>(
+        kinematics_secondorder::constructor(run.simulation, run.extended, *run.model, *run.companion));
+    return;
+  }
   if (c.SOLVER == "HOSM") {
     std::vector<double> eta, psi;
-    ic->get_fields(eta, psi);
+    if (c.INIT_SECONDORDER) {
+      // The elevation and surface potential of the second-order solution at
+      // t = 0; the temporary model is gone before the HOSM model is built.
+      const auto a = ic->get_amplitudes();
+      wave_model_secondorder start(run.simulation, run.extended, a);
+      eta = start.get_eta();
+      psi = start.get_psi();
+    } else {
+      ic->get_fields(eta, psi);
+    }
     run.model = std::make_unique<wave_model_hosm>(run.simulation, run.extended, c.M, eta, psi, c.ODESOLVER.view(),
                                                   c.ABST, c.RELT, c.DT, c.BREAKING, run_state().influx_active != 0,
                                                   c.VARDEPTH, ic->peak_omega());

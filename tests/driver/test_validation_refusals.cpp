@@ -366,14 +366,6 @@ TEST_F(validation_refusals, features_not_in_this_build) {
   testing_support::write_file("validation_spectrum.dat",
                               "n_freq\n2\nn_dir\n1\nfreqs\n0.05 0.1\ndirs\n0.0\nspectrum\n1.0\n2.0\n");
   const std::vector<refusal_case> cases = {
-      {"second order", [](config_state& c) { quiet_linear_sea(c); c.SOLVER = "SecondOrder"; c.M = 2; },
-       {" Error in input file: solver = 'SecondOrder' is not available in this build."}},
-      {"second-order ODE", [](config_state& c) { quiet_linear_sea(c); c.SOLVER = "SecondOrderODE"; c.M = 2; },
-       {" Error in input file: solver = 'SecondOrderODE' is not available in this build."}},
-      {"second-order start",
-       [](config_state& c) { quiet_linear_sea(c); c.SOLVER = "HOSM"; c.M = 3; c.FX = 3; c.INIT_SECONDORDER = true; },
-       {" Error in input file: init_secondorder = T (second-order start of the HOSM model) is not available in this "
-        "build."}},
       {"stored fields", [](config_state& c) { quiet_linear_sea(c); c.ITYPE = 2; c.KPJ = 0.05; },
        {" Error in input file: itype = 2 (initial fields from a file) is not available in this build."}},
       {"spectrum file",
