@@ -20,11 +20,6 @@ struct missing_feature {
 // lands.
 // ---------------------------------------------------------------------------
 constexpr missing_feature missing_features[] = {
-    {[](const config_state& c) { return c.ITYPE == 2; },
-     "Error in input file: itype = 2 (initial fields from a file) is not available in this build."},
-    {[](const config_state& c) { return c.ITYPE == 3; },
-     "Error in input file: itype = 3 (frequency/directional spectrum from a file) is not available in this "
-     "build."},
     {[](const config_state& c) { return c.ITYPE == 6; },
      "Error in input file: itype = 6 (influxing) is not available in this build."},
     {[](const config_state& c) { return c.VARDEPTH == 1 || c.VARDEPTH == 2; },

@@ -11,9 +11,11 @@
 #include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition_crossingjonswap.hpp"
+#include "initial/initial_condition_fromfile.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "initial/initial_condition_jonswap.hpp"
 #include "initial/initial_condition_stokes.hpp"
+#include "initial/initial_condition_wamspectrum.hpp"
 #include "kinematics/kinematics_hosm_accurate.hpp"
 #include "kinematics/kinematics_linear.hpp"
 #include "kinematics/kinematics_secondorder.hpp"
@@ -43,6 +45,10 @@ std::unique_ptr<initial_condition> make_initial_condition(const grid& sim) {
           sim, std::array<double, 2>{c.KP1, c.KP2}, std::array<double, 2>{c.THP1, c.THP2},
           std::array<double, 2>{c.HS1, c.HS2}, std::array<double, 2>{c.GAMMA1, c.GAMMA2},
           std::array<std::int32_t, 2>{c.N1, c.N2}, c.TMA, c.RAND_AMP);
+    case 2:
+      return std::make_unique<initial_condition_fromfile>(sim, c.INITFILE.trim_blanks(), c.INIT_FMT, c.RAND_AMP);
+    case 3:
+      return std::make_unique<initial_condition_wamspectrum>(sim, c.INITFILE.trim_blanks(), c.RAND_AMP);
     case 4:
       // The Stokes solver is its own initial condition.
       if (c.SOLVER == "Stokes") return nullptr;

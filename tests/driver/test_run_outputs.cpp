@@ -70,3 +70,26 @@ TEST(EventMonitorRun, ExceedancesBecomeEventsWithLogs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpectrumFileRun, SeaFromAFrequencyDirectionSpectrum) {
+  testing_support::work_dir dir;
+  {
+    std::ofstream spectrum("spectrum.dat");
+    spectrum << "n_freq\n4\nn_dir\n1\nfreqs\n0.06 0.08 0.1 0.12\ndirs\n0.0\nspectrum\n0.5\n2.0\n1.0\n0.3\n";
+  }
+  {
+    std::ofstream in("run.nml");
+    in << "&HOSM SOLVER = 'Linear', M = 1, NDIM = 1, NX = 64, ITYPE = 3, INITFILE = 'spectrum.dat',\n"
+       << " TMAX = 20.0, SF_NOUT = 3, OUTPUT(1) = 'swd', OUTFILE = 'sea' /\n";
+  }
+  ASSERT_EQ(run_kepli("run.nml"), 0) << read_text("KEPLI.LIS");
+  const auto file = swd_test::read_swd("sea.swd");
+  ASSERT_EQ(file.steps.size(), 4u);
+  double energy = 0.0;
+  for (const auto& c : file.steps[0][0]) energy += std::norm(std::complex<double>(c.real(), c.imag()));
+  EXPECT_GT(energy, 0.0);
+}
+
+}  // namespace

@@ -387,28 +387,19 @@ TEST_F(validation_test, time_series_points) {
 }
 
 // The peak period of a spectrum file sets kp, and a grid reaching beyond
-// the file's highest frequency is shrunk just inside it. This input then
-// stops at the feature check, so the child reports the values back.
+// the file's highest frequency is shrunk just inside it.
 TEST_F(validation_test, spectrum_file_sets_the_peak_and_bounds_the_grid) {
   testing_support::write_file("validation_spectrum.dat",
                               "n_freq\n3\nn_dir\n2\nfreqs\n0.05 0.1 0.2\ndirs\n0.0 90.0\n"
                               "spectrum\n0.5 0.5\n1.0 2.0\n0.25 0.25\n");
-  const auto listing = refused(
-      [](config_state& c) {
-        quiet_linear_sea(c);  // TP = 10 is given and ignored
-        c.ITYPE = 3;
-        c.INITFILE = "validation_spectrum.dat";
-        c.KXMAX = 1.0;
-        c.KYMAX = 1.0;
-      },
-      [](std::FILE* f) {
-        std::fprintf(f, "%.17g %.17g %.17g %.17g\n", config().TP, config().KPJ, config().KXMAX, config().KYMAX);
-      });
-  double tp = 0, kp = 0, kx = 0, ky = 0;
-  std::FILE* f = std::fopen("derived.txt", "r");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fscanf(f, "%lf %lf %lf %lf", &tp, &kp, &kx, &ky), 4);
-  std::fclose(f);
+  const auto listing = validate([](config_state& c) {
+    quiet_linear_sea(c);  // TP = 10 is given and ignored
+    c.ITYPE = 3;
+    c.INITFILE = "validation_spectrum.dat";
+    c.KXMAX = 1.0;
+    c.KYMAX = 1.0;
+  });
+  const double tp = config().TP, kp = config().KPJ, kx = config().KXMAX, ky = config().KYMAX;
   EXPECT_EQ(tp, 1.0 / 0.1);
   const double omega_p = 2.0 * pi * 0.1;
   EXPECT_NEAR(omega_squared(kp, -1.0) / (omega_p * omega_p), 1.0, 1e-14);
@@ -417,7 +408,7 @@ TEST_F(validation_test, spectrum_file_sets_the_peak_and_bounds_the_grid) {
   EXPECT_EQ(kx, ky);
   EXPECT_LT(std::hypot(kx, ky), k_spec);
   EXPECT_GE(std::hypot(kx, ky) / 0.9990000128746033, k_spec * (1 - 1e-15));
-  ASSERT_EQ(listing.size(), 8u);
+  ASSERT_EQ(listing.size(), 7u);
   EXPECT_EQ(listing[0], " Warning:");
   EXPECT_EQ(listing[1], "      For itype=3 [read spectrum from S(f,th)], Tp is calculated from spectrum.");
   EXPECT_EQ(listing[2], "      Tz, Tp and kpJ in inputfile are therefore ignored.");

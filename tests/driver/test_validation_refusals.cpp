@@ -366,19 +366,6 @@ TEST_F(validation_refusals, features_not_in_this_build) {
   testing_support::write_file("validation_spectrum.dat",
                               "n_freq\n2\nn_dir\n1\nfreqs\n0.05 0.1\ndirs\n0.0\nspectrum\n1.0\n2.0\n");
   const std::vector<refusal_case> cases = {
-      {"stored fields", [](config_state& c) { quiet_linear_sea(c); c.ITYPE = 2; c.KPJ = 0.05; },
-       {" Error in input file: itype = 2 (initial fields from a file) is not available in this build."}},
-      {"spectrum file",
-       [](config_state& c) {
-         quiet_linear_sea(c);
-         c.ITYPE = 3;
-         c.TP = -1.0;
-         c.KXMAX = 0.01;
-         c.KYMAX = 0.01;
-         c.INITFILE = "validation_spectrum.dat";
-       },
-       {" Error in input file: itype = 3 (frequency/directional spectrum from a file) is not available in this "
-        "build."}},
       {"influx",
        [](config_state& c) {
          quiet_linear_sea(c);
