@@ -113,8 +113,8 @@ void release(run_objects& run) {
     out.close();
   }
   run.result_file.reset();
-  run.kin.reset();
   run.model.reset();
+  run.kin.reset();  // refers to the model, but never uses it when released
   if (run.swd) run.swd->close();
   run.swd.reset();
   if (run.swd_old) run.swd_old->close();
