@@ -1,0 +1,152 @@
+#include "hosm/depth.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "driver/state/config.hpp"
+#include "driver/state/error_stop.hpp"
+#include "frame/io.hpp"
+#include "hosm/data_pairs.hpp"
+#include "hosm/wavenumber_iteration.hpp"
+#include "numerics/interpolation.hpp"
+
+namespace {
+
+constexpr int listing = io::output_unit;
+
+using column = std::array<double, 3>;  // the tanh, angular-frequency and group-velocity rows
+
+double det3(const column& a, const column& b, const column& c) {
+  return a[0] * (b[1] * c[2] - b[2] * c[1]) - b[0] * (a[1] * c[2] - a[2] * c[1]) +
+         c[0] * (a[1] * b[2] - a[2] * b[1]);
+}
+
+double sech2(double f) {
+  const double c = std::cosh(f);
+  return 1.0 / (c * c);
+}
+
+// The profile interpolated at the grid's x points, repeated on every row
+// (the depth varies along x only).
+std::vector<double> depth_on(const grid& on, const data_pairs& bathymetry) {
+  const std::vector<double> row = interp1(bathymetry.first, bathymetry.second, on.get_x_vector());
+  std::vector<double> d;
+  d.reserve(static_cast<std::size_t>(on.nx * on.ny));
+  for (std::int64_t j = 0; j < on.ny; ++j) d.insert(d.end(), row.begin(), row.end());
+  return d;
+}
+
+void require_positive(const std::vector<double>& d, const grid& on, const std::string& file) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(on.nx); ++i)
+    if (!(d[i] > 0.0)) {
+      io::write_free(listing, "The bathymetry file ", file, " gives the depth", d[i], " m at x =",
+                     static_cast<double>(i) * on.dx, "; depths must be positive.");
+      error_stop();
+    }
+}
+
+}  // namespace
+
+depth::depth(const grid& sim, const grid& ext) {
+  nx_ext = ext.nx;
+  nxh_ext = ext.nxh;
+  k_abs_ext = ext.get_k();
+
+  const std::string file(config().BATHYMETRY_FILE.trim_blanks());
+  const data_pairs bathymetry = read_data_pairs(file);
+  const std::vector<double>& xf = bathymetry.first;
+  if (xf.empty()) {
+    io::write_free(listing, "The bathymetry file ", file, " holds no data lines.");
+    error_stop();
+  }
+  for (std::size_t i = 1; i < xf.size(); ++i)
+    if (!(xf[i] > xf[i - 1])) {
+      io::write_free(listing, "x in the bathymetry file ", file, " must increase strictly: line", bathymetry.line[i],
+                     " has x =", xf[i], " after x =", xf[i - 1], ".");
+      io::write_free(listing, "Input to iunterpolation routine x_in is not sorted (should be strictly increasing).");
+      error_stop();
+    }
+  // Both grids start at x = 0; the extended grid's last point lies at least
+  // as far out as the simulation grid's.
+  const double last = std::max(ext.get_x_vector().back(), sim.get_x_vector().back());
+  if (xf.size() < 2 || xf.front() > 0.0 || xf.back() < last) {
+    io::write_free(listing, "The bathymetry file ", file, " covers x =", xf.front(), " to", xf.back(),
+                   " but the grid needs x = 0.0 to", last, ".");
+    io::write_free(listing, "Interpolation value is outside valid range. Extrapolation not supported.");
+    error_stop();
+  }
+
+  h_ext = depth_on(ext, bathymetry);
+  h = depth_on(sim, bathymetry);
+  require_positive(h_ext, ext, file);
+  require_positive(h, sim, file);
+  const auto [lo, hi] = std::minmax_element(h_ext.begin(), h_ext.end());
+  h0 = (*hi + *lo) * 0.5;
+}
+
+void depth::update(double omega) {
+  const double g = config().G;
+  const double alpha = config().ALPHA_DEPTH;
+  if (!(omega > 0.0) || !std::isfinite(omega)) {
+    io::write_free(listing, "depth::update: the angular frequency must be positive, not", omega, ".");
+    error_stop();
+  }
+  const auto [lo, hi] = std::minmax_element(h_ext.begin(), h_ext.end());
+  const double h_max = *hi, h_min = *lo;
+  const double h_mid = h_max + alpha * (h_min - h_max);
+  if (!(h_min < h_max)) {
+    io::write_free(listing, "Variable depth (vardepth = 2) needs a bathymetry that is not flat; the depth is", h_max,
+                   " everywhere.");
+    error_stop();
+  }
+  if (!(h_min < h_mid && h_mid < h_max)) {
+    io::write_free(listing, "Variable depth (vardepth = 2) needs alpha_depth strictly between 0 and 1, not", alpha, ".");
+    error_stop();
+  }
+  const std::array<double, 3> h_ref = {h_max, h_mid, h_min};
+
+  const auto n = static_cast<std::size_t>(nx_ext);
+  weight_max.assign(n, 0.0);
+  weight_mid.assign(n, 0.0);
+  weight_min.assign(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double hi_local = h_ext[i];
+    const double k = wavenumber_iteration(omega, hi_local, g);
+    const double t_local = std::tanh(k * hi_local);
+    const column rhs = {t_local, omega, 0.5 * g * (t_local + k * hi_local * sech2(k * hi_local)) / omega};
+    std::array<column, 3> col;  // max, mid, min
+    for (std::size_t j = 0; j < 3; ++j) {
+      const double t = std::tanh(k * h_ref[j]);
+      const double w = std::sqrt(g * k * t);
+      col[j] = {t, w, 0.5 * g * (t + k * h_ref[j] * sech2(k * h_ref[j])) / w};
+    }
+    const double d = det3(col[0], col[1], col[2]);
+    const double w_max = det3(rhs, col[1], col[2]) / d;
+    const double w_mid = det3(col[0], rhs, col[2]) / d;
+    const double w_min = det3(col[0], col[1], rhs) / d;
+    if (!std::isfinite(w_max) || !std::isfinite(w_mid) || !std::isfinite(w_min)) {
+      io::write_free(listing, "depth::update: at extended grid point", static_cast<long long>(i + 1),
+                     " the three reference depths act alike for omega =", omega,
+                     ", so their weights cannot be found.");
+      error_stop();
+    }
+    weight_max[i] = w_max;
+    weight_mid[i] = w_mid;
+    weight_min[i] = w_min;
+  }
+
+  std::array<std::vector<double>*, 3> tanh_of = {&tanh_max, &tanh_mid, &tanh_min};
+  std::array<std::vector<double>*, 3> over_k_of = {&tanh_over_k_max, &tanh_over_k_mid, &tanh_over_k_min};
+  for (std::size_t j = 0; j < 3; ++j) {
+    std::vector<double>& t = *tanh_of[j];
+    t.resize(k_abs_ext.size());
+    for (std::size_t p = 0; p < t.size(); ++p) t[p] = std::tanh(h_ref[j] * k_abs_ext[p]);
+    std::vector<double>& q = *over_k_of[j];
+    q.assign(static_cast<std::size_t>(nxh_ext), 1.0);
+    for (std::size_t p = 1; p < q.size(); ++p) q[p] = t[p] / k_abs_ext[p];
+  }
+}
+
+double depth::omega_to_k(double omega, double h) { return wavenumber_iteration(omega, h, config().G); }

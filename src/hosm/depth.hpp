@@ -1,0 +1,61 @@
+#pragma once
+// The bathymetry of a one-dimensional HOSM run over variable depth.
+//
+// The constructor reads the depth profile along x from the file named by
+// BATHYMETRY_FILE (lines "x depth", see hosm/data_pairs.hpp for the format),
+// interpolates it linearly onto the x points of the simulation grid (`h`)
+// and of the extended grid (`h_ext`), and keeps the reference depth
+// h0 = (largest + smallest of h_ext) / 2. The file's x values must increase
+// strictly and span the extended grid, from x <= 0 to x >= its last point;
+// the depths on both grids must be positive. The depth varies along x only.
+//
+// update(omega) prepares, for one angular frequency, the nine profiles with
+// which the second variable-depth formulation blends three constant-depth
+// operators: the reference depths h_max, h_mid = h_max + ALPHA_DEPTH
+// (h_min - h_max) and h_min (extremes of h_ext), at each extended-grid x
+// point three weights, and on the extended half spectrum tanh(|k| h_j) and
+// tanh(|k| h_j)/|k| (1 at k = 0). At each point the weights reproduce the
+// local depth's tanh(k h), the frequency omega and the group velocity from
+// the three reference depths, for the local wavenumber k of omega.
+//
+// Errors in the file or in the settings print their lines on unit 6 and stop
+// the run (error_stop); unreadable files end it with an I/O error report.
+
+#include <cstdint>
+#include <vector>
+
+#include "numerics/grid.hpp"
+
+class depth {
+ public:
+  // Reads BATHYMETRY_FILE; the nine profiles stay empty.
+  depth(const grid& sim, const grid& ext);
+
+  // Fills the nine profiles for omega (rad/s) with the input keys G and
+  // ALPHA_DEPTH. Needs omega > 0, a bathymetry that is not flat and
+  // 0 < ALPHA_DEPTH < 1 (three distinct reference depths); otherwise it
+  // stops the run with a message. A later call replaces the profiles.
+  void update(double omega);
+
+  // Wavenumber of omega over the depth h with the input key G, by the same
+  // iteration as update (see hosm/wavenumber_iteration.hpp).
+  static double omega_to_k(double omega, double h);
+
+  // Arrays x fastest; "ext" is the extended grid (nx_ext, ny_ext), its half
+  // spectrum (nxh_ext, ny_ext).
+  std::vector<double> h;                // (nx, ny): depth at the simulation grid's x points
+  std::vector<double> h_ext;            // (nx_ext, ny_ext): depth at the extended grid's x points
+  std::vector<double> weight_max;       // (nx_ext): weight of h_max at each extended x point
+  std::vector<double> weight_mid;       // (nx_ext)
+  std::vector<double> weight_min;       // (nx_ext)
+  std::vector<double> tanh_max;         // (nxh_ext, ny_ext): tanh(h_max |k|)
+  std::vector<double> tanh_mid;         // (nxh_ext, ny_ext)
+  std::vector<double> tanh_min;         // (nxh_ext, ny_ext)
+  std::vector<double> tanh_over_k_max;  // (nxh_ext): tanh(h_max |k|)/|k| along kx, 1 at k = 0
+  std::vector<double> tanh_over_k_mid;  // (nxh_ext)
+  std::vector<double> tanh_over_k_min;  // (nxh_ext)
+  std::vector<double> k_abs_ext;        // (nxh_ext, ny_ext): |k| of the extended half spectrum
+  std::int64_t nx_ext = 0;
+  std::int64_t nxh_ext = 0;
+  double h0 = 0.0;                      // (max + min of h_ext) / 2
+};

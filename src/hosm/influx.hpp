@@ -1,0 +1,82 @@
+#pragma once
+// The influx wavemaker of a one-dimensional HOSM run: waves enter the
+// periodic domain through one grid point, driven by a time series of the
+// surface elevation read from the file named by INFLUX_FILE.
+//
+// The object turns the series into what the model's right-hand side needs:
+//  - source_series(h): the source per unit length at the influx point, one
+//    value per sample time; the right-hand side adds twice its value at the
+//    model time (interpolated linearly in `time`) to eta_t there, which
+//    radiates waves of the recorded elevation in both directions;
+//  - influx_indicator(): 1 at the influx point, 0 elsewhere;
+//  - nonlinear_ramp(): weight of the nonlinear terms, 0 at the influx point
+//    and rising to 1 over the nonlinear-adjustment length on each side;
+//  - damping_profile(): damping rate (1/s) of eta and psi, about 1 at the
+//    periodic end of the domain and 0 beyond the damping length from it.
+//
+// Set-up (constructor): the series is read (see hosm/data_pairs.hpp for the
+// line format), checked to cover the simulation's times, resampled to an
+// equal step when a step differs from the first by more than 1e-5 s, freed
+// of its mean and tapered over five peak periods at each end. The influx
+// position and the two lengths (input keys INFLUX_POS, DAMPING_LENGTH,
+// NLADJUST_LENGTH; values not above 0 select 0.5 lx, 0.125 lx, 0.125 lx)
+// are snapped to grid coordinates and reported on the console.
+//
+// Grid indices are 0-based: grid point i lies at x = i dx, so a length
+// snapped to grid point i spans i grid spacings. Profiles have nx values
+// (the influx boundary works along x; the grid is one-dimensional).
+//
+// Errors in the file or in the settings print their lines on unit 6 and stop
+// the run (error_stop); unreadable files end it with an I/O error report.
+
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+#include "numerics/grid.hpp"
+
+class influx {
+ public:
+  // Reads INFLUX_FILE and places the influx point and the zones on the
+  // grid. Reads the input keys TMAX, G (through source_series) and the
+  // three position keys.
+  explicit influx(const grid& sim);
+
+  std::vector<double> damping_profile() const;
+  std::vector<double> nonlinear_ramp() const;
+  // h: water depth at the influx point; h <= 0 means infinite depth.
+  std::vector<double> source_series(double h) const;
+  std::vector<double> influx_indicator() const;
+
+  // Wavenumber of omega over the depth h with the input key G (see
+  // hosm/wavenumber_iteration.hpp); h <= 0 gives omega^2 / G.
+  static double omega_to_k(double omega, double h);
+  // n ones; when m > 0 a raised-cosine rise w[i] = (1 + cos((i/m - 1) pi))/2
+  // over i = 0..m-1 (w[0] = 0), mirrored about point 0 in the periodic sense
+  // (w[n - i] = w[i], i = 1..m-1). Entries that would lie outside the n
+  // values are left out.
+  static std::vector<double> cos_window(std::int64_t n, std::int64_t m);
+  // As cos_window with the rise w[i] = (tanh(5 (2 i - m + 1) / (m - 1)) + 1)/2;
+  // m = 1 gives w[0] = 0 alone.
+  static std::vector<double> tanh_window(std::int64_t n, std::int64_t m);
+
+  std::int64_t n_time = 0;          // samples of the series
+  std::int64_t n_freq = 0;          // n_time/2 + 1 spectral lines
+  double dt = 0.0;                  // sample spacing (s)
+  double x_influx = 0.0;            // influx position, a grid coordinate (m)
+  double damping_length = 0.0;      // a grid coordinate (m)
+  double nladjust_length = 0.0;     // a grid coordinate (m)
+  std::vector<double> time;         // n_time equally spaced sample times
+  std::vector<double> elevation;    // the series, mean removed, then tapered
+  std::vector<std::complex<double>> spectrum;  // of elevation, divided by n_time
+  std::vector<double> omega;        // i domega, i = 0..n_freq-1
+  std::vector<double> x;            // the grid's x coordinates (nx)
+  double lx = 0.0;
+  double dx = 0.0;
+  std::int64_t nx = 0;
+  std::int64_t i_influx = 0;        // grid index of the influx point
+  std::int64_t i_damping = 0;       // grid index whose coordinate is damping_length
+  std::int64_t i_nladjust = 0;      // grid index whose coordinate is nladjust_length
+  double domega = 0.0;              // 2 pi / (dt n_time)
+  double omega_peak = 0.0;          // angular frequency of the largest line of the tapered series
+};

@@ -1,0 +1,265 @@
+// The variable depth: reading the bathymetry file (comments, separators,
+// number forms, long lines), the depth on both grids and the reference
+// depth, the weights and spectral factors of the three reference depths
+// against the matching conditions and constant-depth grids, and every stop.
+
+#include "hosm/depth.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/state/config.hpp"
+#include "frame/io.hpp"
+#include "numerics/expect_stop.hpp"
+#include "testing/work_dir.hpp"
+
+namespace {
+
+using vec = std::vector<double>;
+constexpr double pi = 3.141592653589793;
+
+// Simulation grid of 32 points over 64 m (dx = 2) and its extended grid,
+// padded by 3: 64 points, dx_ext = 1, last point at x = 63.
+grid sim_grid(double h = -1.0) { return grid(32, 1, 32.0 * pi / 64.0, 0.0, 1, 1, config().G, h); }
+grid ext_grid(double h = -1.0) { return grid(32, 1, 32.0 * pi / 64.0, 0.0, 3, 1, config().G, h); }
+
+// The broken line through the points, for the expected depths.
+double broken_line(const std::vector<std::pair<double, double>>& p, double x) {
+  for (std::size_t i = 1; i < p.size(); ++i)
+    if (x <= p[i].first) {
+      const double a = (x - p[i - 1].first) / (p[i].first - p[i - 1].first);
+      return p[i - 1].second + a * (p[i].second - p[i - 1].second);
+    }
+  return p.back().second;
+}
+
+class Depth : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_config(); }
+  static void write(const std::string& text) { testing_support::write_file("bathymetry.dat", text); }
+  testing_support::work_dir dir_;
+};
+
+struct reading_case {
+  const char* name;
+  std::string text;
+  std::vector<std::pair<double, double>> profile;  // what the file describes
+};
+
+class DepthReading : public Depth, public ::testing::WithParamInterface<reading_case> {};
+
+// The depth at every x point of both grids is the file's profile,
+// interpolated linearly, with a file x that is a grid point giving that
+// line's depth.
+TEST_P(DepthReading, GivesTheFilesProfileOnBothGrids) {
+  write(GetParam().text);
+  const grid sim = sim_grid(), ext = ext_grid();
+  const depth d(sim, ext);
+  ASSERT_EQ(d.nx_ext, 64);
+  ASSERT_EQ(d.nxh_ext, 33);
+  ASSERT_EQ(d.h_ext.size(), 64u);
+  ASSERT_EQ(d.h.size(), 32u);
+  for (std::size_t i = 0; i < 64; ++i)
+    EXPECT_NEAR(d.h_ext[i], broken_line(GetParam().profile, double(i)), 1e-13) << "x = " << i;
+  for (std::size_t i = 0; i < 32; ++i)
+    EXPECT_NEAR(d.h[i], broken_line(GetParam().profile, 2.0 * double(i)), 1e-13) << "x = " << 2 * i;
+  EXPECT_EQ(d.h_ext[32], broken_line(GetParam().profile, 32.0));
+  EXPECT_EQ(d.k_abs_ext, ext.get_k());
+  EXPECT_TRUE(d.weight_max.empty() && d.tanh_mid.empty() && d.tanh_over_k_min.empty());
+}
+
+const std::vector<std::pair<double, double>> slope = {{0.0, 10.0}, {32.0, 6.0}, {64.0, 2.0}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DepthReading,
+    ::testing::Values(
+        reading_case{"Comments",
+                     "# bathymetry of the basin\n! measured\n\n0 10   # deep end\n\n32 6 ! the slope\n"
+                     "   # indented comment\n64 2\n# both ! characters\n! both # characters\n\n",
+                     slope},
+        reading_case{"SeparatorsAndNumberForms", "0.0,1.0d1\n3.2e1 , 6\n\t6.4D+01\t2.0E0 and a note\n+64.5 -2\n",
+                     slope},
+        // The second number of a line starts past the 128th character; the
+        // whole line is read.
+        reading_case{"LongLine", "0 10\n" + std::string(125, ' ') + "32 6.5" + std::string(200, ' ') + "# far\n64 2\n",
+                     {{0.0, 10.0}, {32.0, 6.5}, {64.0, 2.0}}},
+        // Land beyond the domain does not matter.
+        reading_case{"BeyondTheDomain", "-10 -5\n0 10\n32 6\n64 2\n80 -1\n", slope}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// h0 is the mean of the extremes of the depth on the extended grid, whatever
+// ALPHA_DEPTH holds; file extremes between grid points (1 m at x = 20.5) or
+// past the last one (9 m at x = 64) are missed.
+TEST_F(Depth, ReferenceDepthFromTheExtremesOnTheGrid) {
+  config().ALPHA_DEPTH = 0.3;
+  write("0 8\n20.5 1\n21 8\n64 9\n");
+  const depth d(sim_grid(), ext_grid());
+  const double at20 = 8.0 + (1.0 - 8.0) * (20.0 / 20.5), at63 = 8.0 + 42.0 / 43.0;
+  EXPECT_NEAR(*std::min_element(d.h_ext.begin(), d.h_ext.end()), at20, 1e-13);
+  EXPECT_NEAR(*std::max_element(d.h_ext.begin(), d.h_ext.end()), at63, 1e-13);
+  EXPECT_NEAR(d.h0, 0.5 * (at63 + at20), 1e-13);
+}
+
+// Bottom of the update tests: 10 m up to x = 16, a slope to 2 m at x = 48,
+// 2 m beyond; with ALPHA_DEPTH 0.5 the middle reference depth 6 m lies at
+// x = 32. A 4 s wave is in intermediate water over all of it.
+class DepthUpdate : public Depth {
+ protected:
+  void SetUp() override {
+    Depth::SetUp();
+    write("0 10\n16 10\n48 2\n64 2\n");
+  }
+  const double omega = 2.0 * pi / 4.0;
+};
+
+// At every point the weights reproduce, from the three reference depths,
+// the local tanh(k h), the frequency and the group velocity for the local
+// wavenumber of omega; at a point whose depth is a reference depth the
+// weights single it out.
+TEST_F(DepthUpdate, WeightsMatchTheLocalDispersion) {
+  depth d(sim_grid(), ext_grid());
+  d.update(omega);
+  const double g = config().G;
+  const double ref[3] = {10.0, 6.0, 2.0};
+  ASSERT_EQ(d.weight_max.size(), 64u);
+  ASSERT_EQ(d.weight_mid.size(), 64u);
+  ASSERT_EQ(d.weight_min.size(), 64u);
+  const auto group_velocity = [](double w, double k, double h) {
+    return 0.5 * w / k * (1.0 + 2.0 * k * h / std::sinh(2.0 * k * h));
+  };
+  for (std::size_t i = 0; i < 64; ++i) {
+    const double h = d.h_ext[i];
+    const double k = depth::omega_to_k(omega, h);
+    const double w[3] = {d.weight_max[i], d.weight_mid[i], d.weight_min[i]};
+    double tanh_sum = 0.0, omega_sum = 0.0, cg_sum = 0.0;
+    for (int j = 0; j < 3; ++j) {
+      const double wj = std::sqrt(g * k * std::tanh(k * ref[j]));
+      tanh_sum += w[j] * std::tanh(k * ref[j]);
+      omega_sum += w[j] * wj;
+      cg_sum += w[j] * group_velocity(wj, k, ref[j]);
+    }
+    EXPECT_NEAR(tanh_sum / std::tanh(k * h), 1.0, 1e-10) << "x = " << i;
+    EXPECT_NEAR(omega_sum / omega, 1.0, 1e-10) << "x = " << i;
+    // k solves the dispersion relation to 1e-6, so the group velocity
+    // written with the local frequency agrees to about that.
+    EXPECT_NEAR(cg_sum / group_velocity(omega, k, h), 1.0, 1e-5) << "x = " << i;
+  }
+  const struct {
+    std::size_t x;
+    double max, mid, min;
+  } singled[] = {{0, 1, 0, 0}, {16, 1, 0, 0}, {32, 0, 1, 0}, {48, 0, 0, 1}, {63, 0, 0, 1}};
+  for (const auto& s : singled) {
+    // The reference depth's own column differs from the local one only by
+    // the iteration's error in omega.
+    EXPECT_NEAR(d.weight_max[s.x], s.max, 1e-5) << s.x;
+    EXPECT_NEAR(d.weight_mid[s.x], s.mid, 1e-5) << s.x;
+    EXPECT_NEAR(d.weight_min[s.x], s.min, 1e-5) << s.x;
+  }
+}
+
+// The spectral factors are those of constant-depth grids of the three
+// reference depths; tanh/k is 1 at k = 0 and tends to the depth for small k.
+TEST_F(DepthUpdate, SpectralFactorsOfTheReferenceDepths) {
+  depth d(sim_grid(), ext_grid());
+  d.update(omega);
+  const struct {
+    const vec& tanh_kh;
+    const vec& over_k;
+    double h;
+  } refs[] = {{d.tanh_max, d.tanh_over_k_max, 10.0}, {d.tanh_mid, d.tanh_over_k_mid, 6.0},
+              {d.tanh_min, d.tanh_over_k_min, 2.0}};
+  for (const auto& r : refs) {
+    EXPECT_EQ(r.tanh_kh, ext_grid(r.h).get_tanh_kh()) << r.h;
+    EXPECT_EQ(r.tanh_kh[0], 0.0);
+    ASSERT_EQ(r.over_k.size(), 33u);
+    EXPECT_EQ(r.over_k[0], 1.0);
+    for (std::size_t p = 1; p < 33; ++p) EXPECT_NEAR(r.over_k[p] * d.k_abs_ext[p], r.tanh_kh[p], 1e-15) << p;
+    const double kh = d.k_abs_ext[1] * r.h;
+    EXPECT_NEAR(r.over_k[1] / r.h, 1.0, kh * kh / 3.0) << r.h;
+  }
+  // A second update replaces the profiles.
+  config().ALPHA_DEPTH = 0.25;
+  d.update(omega);
+  EXPECT_EQ(d.tanh_mid, ext_grid(8.0).get_tanh_kh());
+}
+
+// The wavenumber of depth::omega_to_k satisfies the dispersion relation to
+// the iteration's tolerance, from shallow to deep water.
+TEST(DepthWavenumber, SatisfiesDispersionRelation) {
+  reset_config();
+  const double g = config().G;
+  for (const double omega : {0.02, 0.8, 5.0, 40.0})
+    for (const double h : {0.05, 2.0, 60.0, 5000.0}) {
+      const double k = depth::omega_to_k(omega, h);
+      EXPECT_NEAR(g * k * std::tanh(k * h) / (omega * omega), 1.0, 2e-6) << omega << " " << h;
+    }
+}
+
+// A file the depth cannot use stops the run with lines naming it.
+TEST_F(Depth, StopsOnFilesItCannotUse) {
+  const auto build = [] { depth d(sim_grid(), ext_grid()); };
+  const std::string unsorted = " Input to iunterpolation routine x_in is not sorted (should be strictly increasing).";
+  const std::string outside = " Interpolation value is outside valid range. Extrapolation not supported.";
+  const struct {
+    const char* text;
+    std::string lines;
+  } cases[] = {
+      {"# only\n\n! comments\n", " The bathymetry file bathymetry.dat holds no data lines."},
+      {"0 10\n30 6\n30 5\n64 2\n",
+       " x in the bathymetry file bathymetry.dat must increase strictly: line 3 has x = 30.0 after x = 30.0.\n" +
+           unsorted},
+      {"0 10\n64 2\n40 3\n", " x in the bathymetry file bathymetry.dat must increase strictly: line 3 has x = 40.0 after x = 64.0.\n" +
+                                 unsorted},
+      {"0.5 10\n70 2\n",
+       " The bathymetry file bathymetry.dat covers x = 0.5 to 70.0 but the grid needs x = 0.0 to 63.0.\n" + outside},
+      // Covers the simulation grid (last point 62) but not the extended one.
+      {"0 10\n62.5 2\n",
+       " The bathymetry file bathymetry.dat covers x = 0.0 to 62.5 but the grid needs x = 0.0 to 63.0.\n" + outside},
+      {"0 10\n", " The bathymetry file bathymetry.dat covers x = 0.0 to 0.0 but the grid needs x = 0.0 to 63.0.\n" + outside},
+      {"0 10\n30 0\n64 2\n", " The bathymetry file bathymetry.dat gives the depth 0.0 m at x = 30.0; depths must be positive."},
+      {"0 -1\n64 2\n", " The bathymetry file bathymetry.dat gives the depth -1.0 m at x = 0.0; depths must be positive."},
+  };
+  for (const auto& c : cases) {
+    write(c.text);
+    EXPECT_STOP(build(), c.lines) << c.text;
+  }
+}
+
+TEST_F(Depth, UnreadableLinesAreInputErrors) {
+  const auto build = [] { depth d(sim_grid(), ext_grid()); };
+  write("0 10\nthirty 6\n64 2\n");
+  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2),
+              testing_support::literal_regex("cannot read bathymetry.dat: line 2: \"thirty\" is not a finite number"));
+  write("0 10\n32 inf\n64 2\n");
+  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "line 2: \"inf\" is not a finite number");
+  write("0 10\n32\n64 2\n");
+  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "line 2: a data line needs two numbers");
+  config().BATHYMETRY_FILE = "missing.dat";
+  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "cannot open missing.dat");
+}
+
+// update needs three distinct reference depths and a positive frequency.
+TEST_F(DepthUpdate, StopsWithoutThreeDistinctDepthsOrAFrequency) {
+  for (const double alpha : {0.0, 1.0, 1.5, -0.2}) {
+    config().ALPHA_DEPTH = alpha;
+    depth d(sim_grid(), ext_grid());
+    EXPECT_STOP(d.update(omega), " Variable depth (vardepth = 2) needs alpha_depth strictly between 0 and 1, not " +
+                                     io::format_free_real(alpha) + ".");
+  }
+  config().ALPHA_DEPTH = 0.5;
+  for (const double w : {0.0, -1.0}) {
+    depth d(sim_grid(), ext_grid());
+    EXPECT_STOP(d.update(w), " depth::update: the angular frequency must be positive, not " + io::format_free_real(w) + ".");
+  }
+  write("0 5\n64 5\n");
+  depth flat(sim_grid(), ext_grid());
+  EXPECT_STOP(flat.update(omega),
+              " Variable depth (vardepth = 2) needs a bathymetry that is not flat; the depth is 5.0 everywhere.");
+}
+
+}  // namespace

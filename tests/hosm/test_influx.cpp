@@ -1,0 +1,567 @@
+// The influx wavemaker: reading and checking the elevation series, the
+// taper and peak frequency, the source series against the exact amplitude
+// of a monochromatic record and against a linear channel that it drives,
+// the zones placed on the grid and their profiles, and every stop.
+
+#include "hosm/influx.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "driver/state/config.hpp"
+#include "frame/io.hpp"
+#include "numerics/expect_stop.hpp"
+#include "numerics/fft.hpp"
+#include "numerics/interpolation.hpp"
+#include "testing/work_dir.hpp"
+
+// A stop whose lines hold text (EXPECT_STOP wants a whole last line).
+#define EXPECT_STOP_WITH(statement, text)                                                        \
+  EXPECT_EXIT(                                                                                   \
+      {                                                                                          \
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);                                                    \
+        statement;                                                                               \
+      },                                                                                         \
+      ::testing::ExitedWithCode(1), testing_support::literal_regex(text))
+
+namespace {
+
+using vec = std::vector<double>;
+constexpr double pi = 3.141592653589793;
+
+// Gravity as the input key holds it.
+double gravity() { return config().G; }
+
+// k with omega^2 = g k tanh(k h) to rounding, by bisection (h <= 0: deep).
+double exact_k(double omega, double h) {
+  const double g = gravity();
+  if (h <= 0.0) return omega * omega / g;
+  double lo = 0.0, hi = omega * omega / g + omega / std::sqrt(g * h) + 1.0;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (g * mid * std::tanh(mid * h) < omega * omega ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// Group velocity of linear waves.
+double exact_cg(double omega, double h) {
+  const double k = exact_k(omega, h);
+  if (h <= 0.0) return 0.5 * omega / k;
+  return 0.5 * omega / k * (1.0 + 2.0 * k * h / std::sinh(2.0 * k * h));
+}
+
+// A one-dimensional grid of nx points over lx metres.
+grid line_grid(std::int64_t nx, double lx, double h = -1.0) {
+  return grid(nx, 1, static_cast<double>(nx) * pi / lx, 0.0, 1, 1, gravity(), h);
+}
+
+struct series {
+  vec t, eta;
+};
+
+// a cos(omega t) sampled every dt from t0, n samples.
+series monochromatic(double a, double omega, double dt, std::int64_t n, double t0 = 0.0) {
+  series s;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double t = t0 + static_cast<double>(i) * dt;
+    s.t.push_back(t);
+    s.eta.push_back(a * std::cos(omega * t));
+  }
+  return s;
+}
+
+std::string pair_line(double a, double b) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.17g %.17g", a, b);
+  return buf;
+}
+
+void write_series(const series& s, const std::string& name = "influx.dat") {
+  std::string text = "# time (s)  elevation (m)\n";
+  for (std::size_t i = 0; i < s.t.size(); ++i) text += pair_line(s.t[i], s.eta[i]) + "\n";
+  testing_support::write_file(name, text);
+}
+
+class Influx : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_config();
+    config().TMAX = 50.0;
+  }
+  testing_support::work_dir dir_;
+};
+
+// A record of a cos(omega t) holding a whole number of periods: 60 periods of
+// 2 s, 40 samples a period.
+constexpr double amp = 0.01, period = 2.0, omega0 = 2.0 * pi / period, dt0 = 0.05;
+constexpr std::int64_t samples = 2400;
+
+// The series is read in file order with its step, freed of its mean and
+// tapered: w = 0 at the first sample, ones between the two five-period
+// ramps. Its peak is the record's own spectral line.
+TEST_F(Influx, MonochromaticRecordKeepsItsFrequencyAndAmplitude) {
+  series s = monochromatic(amp, omega0, dt0, samples);
+  for (double& e : s.eta) e += 0.3;  // a mean level that the set-up removes
+  write_series(s);
+  const influx f(line_grid(64, 64.0));
+
+  EXPECT_EQ(f.n_time, samples);
+  EXPECT_EQ(f.n_freq, samples / 2 + 1);
+  EXPECT_DOUBLE_EQ(f.dt, dt0);
+  EXPECT_EQ(f.time, s.t);
+  EXPECT_DOUBLE_EQ(f.domega, 2.0 * pi / (dt0 * samples));
+  EXPECT_DOUBLE_EQ(f.omega_peak, omega0);  // line 60 of the spectrum
+  EXPECT_EQ(f.elevation.front(), 0.0);
+  // Between the ramps (five periods = 200 samples at each end) the series is
+  // the record without its mean.
+  for (std::int64_t i = 200; i <= samples - 200; ++i)
+    ASSERT_NEAR(f.elevation[std::size_t(i)], amp * std::cos(omega0 * s.t[std::size_t(i)]), 1e-14) << i;
+  // The ramps: never above the record, mirrored about the first sample
+  // (the record holds whole periods, so it is mirrored too).
+  for (std::size_t i = 1; i < 200; ++i) {
+    ASSERT_LE(std::abs(f.elevation[i]), amp * std::abs(std::cos(omega0 * s.t[i])) + 1e-14) << i;
+    ASSERT_NEAR(f.elevation[samples - i], f.elevation[i], 1e-15) << i;
+  }
+  EXPECT_LT(std::abs(f.elevation[1]), 1e-4 * amp);
+}
+
+// Away from the taper, the source of a monochromatic record is a cg cos(omega
+// t) / dx, with the group velocity of the depth handed in; h <= 0 is deep
+// water.
+TEST_F(Influx, SourceSeriesOfMonochromaticRecordIsAmplitudeTimesGroupVelocity) {
+  write_series(monochromatic(amp, omega0, dt0, samples));
+  const grid g = line_grid(64, 32.0);  // dx = 0.5
+  const influx f(g);
+  for (const double h : {-1.0, 0.0, 0.5, 2.0, 20.0}) {
+    const vec q = f.source_series(h);
+    ASSERT_EQ(std::int64_t(q.size()), f.n_time);
+    const double cg = exact_cg(omega0, h);
+    double worst = 0.0;
+    for (std::int64_t i = 600; i <= samples - 600; ++i) {
+      const double expected = amp * cg * std::cos(omega0 * f.time[std::size_t(i)]) / g.dx;
+      worst = std::max(worst, std::abs(q[std::size_t(i)] - expected));
+    }
+    // The taper spreads the line over its neighbours, whose group velocities
+    // differ (most in deep water, cg ~ 1/omega); ten periods away from it the
+    // source is the line's own.
+    EXPECT_LT(worst, 2e-4 * amp * cg / g.dx) << "h = " << h;
+  }
+  EXPECT_EQ(f.source_series(-1.0), f.source_series(0.0));
+}
+
+// The mean line of the tapered series is a steady source; over finite depth
+// it moves at the long-wave speed sqrt(g h), over infinite depth not at all.
+TEST_F(Influx, MeanLineMovesAtTheLongWaveSpeed) {
+  series s = monochromatic(amp, omega0, dt0, samples);
+  for (std::size_t i = 0; i < s.t.size(); ++i) s.eta[i] += 0.3 * amp * std::cos(1.37 * omega0 * s.t[i] + 0.4);
+  write_series(s);
+  const grid g = line_grid(64, 32.0);
+  const influx f(g);
+  ASSERT_GT(std::abs(f.spectrum[0].real()), 1e-9 * amp);
+  const auto mean = [](const vec& q) { return std::accumulate(q.begin(), q.end(), 0.0) / double(q.size()); };
+  for (const double h : {0.5, 20.0})
+    EXPECT_NEAR(mean(f.source_series(h)), f.spectrum[0].real() * std::sqrt(h * gravity()) / g.dx, 1e-15) << h;
+  EXPECT_NEAR(mean(f.source_series(-1.0)), 0.0, 1e-15);
+}
+
+// A linear channel driven as the HOSM right-hand side drives it,
+//   eta_t = |k| tanh(|k| h) psi - d eta + 2 q(t) s,   psi_t = -g eta - d psi,
+// with the damping profile d, the indicator s and the source q interpolated
+// in time: the waves that leave the influx point in both directions have the
+// amplitude and the frequency of the record.
+struct channel_case {
+  const char* name;
+  double h;
+};
+
+class InfluxChannel : public Influx, public ::testing::WithParamInterface<channel_case> {};
+
+TEST_P(InfluxChannel, RadiatesTheRecordedWaveBothWays) {
+  const double h = GetParam().h;
+  write_series(monochromatic(amp, omega0, dt0, samples));
+  const grid g = line_grid(256, 128.0, h);  // dx = 0.5 m, about 8 to 12 points a wavelength
+  const influx f(g);
+  fft_init(g.nx, 1, g.nx, 1);
+
+  const vec d = f.damping_profile(), s = f.influx_indicator(), q = f.source_series(h);
+  const vec tanh_kh = g.get_tanh_kh(), k = g.get_k();
+  const std::size_t n = std::size_t(g.nx);
+  const auto rhs = [&](double t, const vec& eta, const vec& psi, vec& eta_t, vec& psi_t) {
+    std::vector<std::complex<double>> p = fft_forward(psi);
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] *= k[i] * tanh_kh[i];
+    const vec w = fft_backward(p);
+    const double source = interp1(f.time, q, vec{t})[0];
+    for (std::size_t i = 0; i < n; ++i) {
+      eta_t[i] = w[i] - d[i] * eta[i] + 2.0 * source * s[i];
+      psi_t[i] = -gravity() * eta[i] - d[i] * psi[i];
+    }
+  };
+
+  const std::size_t upstream = std::size_t(f.i_influx) - 48, downstream = std::size_t(f.i_influx) + 48;  // 24 m away
+  vec eta(n, 0.0), psi(n, 0.0);
+  std::vector<vec> e(4, vec(n)), p(4, vec(n));
+  vec times, up, down;
+  const double step = 0.05;
+  for (int it = 0; it < 1200; ++it) {  // to t = 60 s
+    const double t = it * step;
+    vec ea(n), pa(n);
+    rhs(t, eta, psi, e[0], p[0]);
+    for (std::size_t i = 0; i < n; ++i) ea[i] = eta[i] + 0.5 * step * e[0][i], pa[i] = psi[i] + 0.5 * step * p[0][i];
+    rhs(t + 0.5 * step, ea, pa, e[1], p[1]);
+    for (std::size_t i = 0; i < n; ++i) ea[i] = eta[i] + 0.5 * step * e[1][i], pa[i] = psi[i] + 0.5 * step * p[1][i];
+    rhs(t + 0.5 * step, ea, pa, e[2], p[2]);
+    for (std::size_t i = 0; i < n; ++i) ea[i] = eta[i] + step * e[2][i], pa[i] = psi[i] + step * p[2][i];
+    rhs(t + step, ea, pa, e[3], p[3]);
+    for (std::size_t i = 0; i < n; ++i) {
+      eta[i] += step / 6.0 * (e[0][i] + 2.0 * e[1][i] + 2.0 * e[2][i] + e[3][i]);
+      psi[i] += step / 6.0 * (p[0][i] + 2.0 * p[1][i] + 2.0 * p[2][i] + p[3][i]);
+    }
+    if (t + step >= 40.0 - 1e-9) {  // the front has passed both probes by then
+      times.push_back(t + step);
+      up.push_back(eta[upstream]);
+      down.push_back(eta[downstream]);
+    }
+  }
+  fft_finalize();
+
+  // Least-squares fit of A cos(omega t) + B sin(omega t) + C at the record's
+  // frequency; a small residual shows that nothing else is there.
+  for (const vec* probe : {&up, &down}) {
+    double m[3][3] = {}, r[3] = {};
+    for (std::size_t j = 0; j < times.size(); ++j) {
+      const double b[3] = {std::cos(omega0 * times[j]), std::sin(omega0 * times[j]), 1.0};
+      for (int a = 0; a < 3; ++a) {
+        r[a] += b[a] * (*probe)[j];
+        for (int c = 0; c < 3; ++c) m[a][c] += b[a] * b[c];
+      }
+    }
+    const auto det = [](double x[3][3]) {
+      return x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) - x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
+             x[0][2] * (x[1][0] * x[2][1] - x[1][1] * x[2][0]);
+    };
+    double coef[3];
+    for (int a = 0; a < 3; ++a) {
+      double x[3][3];
+      for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) x[i][c] = c == a ? r[i] : m[i][c];
+      coef[a] = det(x) / det(m);
+    }
+    double residual = 0.0;
+    for (std::size_t j = 0; j < times.size(); ++j) {
+      const double fit = coef[0] * std::cos(omega0 * times[j]) + coef[1] * std::sin(omega0 * times[j]) + coef[2];
+      residual += ((*probe)[j] - fit) * ((*probe)[j] - fit);
+    }
+    residual = std::sqrt(residual / double(times.size()));
+    // Reflections from the damping zones and the linear interpolation of the
+    // source in time (about (omega dt)^2 / 8 = 0.3 %) stay within 1 %; a
+    // source built with the phase speed would double the amplitude in deep
+    // water.
+    EXPECT_NEAR(std::hypot(coef[0], coef[1]), amp, 0.01 * amp) << (probe == &up ? "upstream" : "downstream");
+    EXPECT_LT(residual, 0.02 * amp);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, InfluxChannel,
+                         ::testing::Values(channel_case{"deep", -1.0}, channel_case{"intermediate", 0.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Comment lines, blank lines and trailing comments are not samples.
+TEST_F(Influx, CommentsAndBlankLinesAreNotSamples) {
+  const series s = monochromatic(amp, omega0, dt0, samples);
+  std::string text = "! recorded at the wave flume\n\n   # gauge 3\n";
+  for (std::size_t i = 0; i < s.t.size(); ++i) {
+    text += pair_line(s.t[i], s.eta[i]) + (i % 7 == 0 ? "  ! sample\n" : "\n");
+    if (i % 500 == 0) text += "# a new block ! of samples\n\n";
+  }
+  testing_support::write_file("influx.dat", text + "\n\n");
+  const influx f(line_grid(64, 64.0));
+  EXPECT_EQ(f.n_time, samples);
+  EXPECT_EQ(f.time, s.t);
+}
+
+// The influx point and the two lengths are snapped to the nearest grid
+// coordinate; key values not above 0 select 0.5 lx and 0.125 lx. The console
+// reports the snapped values.
+struct placement_case {
+  double pos, damping, nladjust;      // input keys
+  double x_influx, damping_length, nladjust_length;  // snapped, on a grid of dx = 1.25 m
+};
+
+class InfluxPlacement : public Influx, public ::testing::WithParamInterface<placement_case> {};
+
+TEST_P(InfluxPlacement, SnapsToGridCoordinates) {
+  const placement_case c = GetParam();
+  config().INFLUX_POS = c.pos;
+  config().DAMPING_LENGTH = c.damping;
+  config().NLADJUST_LENGTH = c.nladjust;
+  write_series(monochromatic(amp, omega0, dt0, samples));
+  ::testing::internal::CaptureStdout();
+  const influx f(line_grid(64, 80.0));  // x = 1.25 i
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_DOUBLE_EQ(f.x_influx, c.x_influx);
+  EXPECT_DOUBLE_EQ(f.damping_length, c.damping_length);
+  EXPECT_DOUBLE_EQ(f.nladjust_length, c.nladjust_length);
+  EXPECT_DOUBLE_EQ(f.x[std::size_t(f.i_influx)], f.x_influx);
+  EXPECT_DOUBLE_EQ(double(f.i_damping) * 1.25, f.damping_length);
+  EXPECT_DOUBLE_EQ(double(f.i_nladjust) * 1.25, f.nladjust_length);
+  const std::string expected = " Influx position is adjusted to x =  " + io::format_free_real(c.x_influx) +
+                               "based on original grid.\n Damping length is adjusted to  " +
+                               io::format_free_real(c.damping_length) +
+                               "based on original grid.\n Nonlinear adjustment length is adjusted to  " +
+                               io::format_free_real(c.nladjust_length) + "based on original grid.\n";
+  EXPECT_EQ(console, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, InfluxPlacement,
+                         ::testing::Values(placement_case{-1.0, -1.0, -1.0, 40.0, 10.0, 10.0},
+                                           placement_case{0.0, 0.0, 0.0, 40.0, 10.0, 10.0},
+                                           placement_case{30.7, 14.3, 3.2, 31.25, 13.75, 3.75},
+                                           // halfway between two points: the first one
+                                           placement_case{30.625, 14.375, 0.625, 30.0, 13.75, 0.0}));
+
+// TMAX equal to the last sample time is accepted; so is a backward run that
+// the series covers.
+TEST_F(Influx, SeriesCoveringTheSimulationIsAccepted) {
+  write_series(monochromatic(amp, omega0, dt0, samples));
+  config().TMAX = double(samples - 1) * dt0;
+  EXPECT_EQ(influx(line_grid(64, 64.0)).n_time, samples);
+  write_series(monochromatic(amp, omega0, dt0, samples, -60.0));
+  config().TMAX = -60.0;
+  EXPECT_EQ(influx(line_grid(64, 64.0)).n_time, samples);
+}
+
+// One step off by more than 1e-5 s resamples the whole series to the mean
+// step, with the elevation interpolated linearly; a smaller jitter keeps the
+// times as they are.
+TEST_F(Influx, UnevenStepResamplesTheWholeSeries) {
+  series s = monochromatic(amp, omega0, dt0, samples);
+  const series even = s;
+  s.t[1000] += 8e-6;  // within the tolerance
+  write_series(s);
+  ::testing::internal::CaptureStdout();
+  const influx kept(line_grid(64, 64.0));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout().find("Interpolating"), std::string::npos);
+  EXPECT_EQ(kept.time, s.t);
+  EXPECT_DOUBLE_EQ(kept.dt, dt0);
+
+  s = even;
+  for (std::size_t i = 1001; i < s.t.size(); ++i) s.t[i] += 2e-4;  // one long step
+  for (std::size_t i = 0; i < s.t.size(); ++i) s.eta[i] = amp * std::cos(omega0 * s.t[i]);
+  write_series(s);
+  ::testing::internal::CaptureStdout();
+  const influx resampled(line_grid(64, 64.0));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout().find(
+                " Influxing time series does not have constant timestep. Interpolating to obtain equally spaced series.\n"),
+            0u);
+  const double step = (s.t.back() - s.t.front()) / double(samples - 1);
+  EXPECT_DOUBLE_EQ(resampled.dt, step);
+  ASSERT_EQ(resampled.n_time, samples);
+  const vec middle(resampled.time.begin() + 200, resampled.time.end() - 200);
+  const vec expected = interp1(s.t, s.eta, middle);
+  for (std::size_t i = 0; i < resampled.time.size(); ++i) {
+    ASSERT_DOUBLE_EQ(resampled.time[i], s.t.front() + double(i) * step) << i;
+    if (i > 0 && i + 1 < resampled.time.size()) {
+      ASSERT_NE(resampled.time[i], s.t[i]) << "every time moves, not only those after the long step: " << i;
+    }
+  }
+  // Between the ramps the series is the interpolated record less its mean.
+  for (std::size_t i = 0; i < middle.size(); ++i)
+    ASSERT_NEAR(resampled.elevation[200 + i] - resampled.elevation[200], expected[i] - expected[0], 1e-15) << i;
+}
+
+// The nonlinear ramp is 0 at the influx point, 1 beyond the adjustment
+// length and rises smoothly and symmetrically between; the damping profile
+// is about 1 at the periodic end, falls over the damping length on both sides
+// and is 0 inside; the indicator marks the influx point alone.
+TEST_F(Influx, ProfilesAreBoundedContinuousAndSymmetric) {
+  config().INFLUX_POS = 150.0;
+  config().DAMPING_LENGTH = 40.0;
+  config().NLADJUST_LENGTH = 20.0;
+  write_series(monochromatic(amp, omega0, dt0, samples));
+  const influx f(line_grid(256, 256.0));  // dx = 1 m
+  const std::size_t n = 256, c = 150, m = 41;  // m: points of the damping rise, x = 0..40
+  ASSERT_EQ(std::size_t(f.i_influx), c);
+  ASSERT_EQ(std::size_t(f.i_damping) + 1, m);
+
+  const vec s = f.influx_indicator();
+  ASSERT_EQ(s.size(), n);
+  for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(s[i], i == c ? 1.0 : 0.0) << i;
+
+  const vec r = f.nonlinear_ramp();
+  ASSERT_EQ(r.size(), n);
+  EXPECT_EQ(r[c], 0.0);
+  const double L = f.nladjust_length;
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_GE(r[i], 0.0) << i;
+    ASSERT_LE(r[i], 1.0) << i;
+    const double distance = std::abs(double(i) - double(c));
+    if (distance > L + 1.0) {
+      ASSERT_EQ(r[i], 1.0) << i;
+    }
+    if (i + 1 < n) {
+      ASSERT_LE(std::abs(r[i + 1] - r[i]), 5.0 / L + 1e-12) << "steepest slope 5/L: " << i;
+    }
+  }
+  for (std::size_t d = 1; d <= 21; ++d) {
+    ASSERT_NEAR(r[c - d], r[c + d], 1e-12) << d;
+    ASSERT_GE(r[c + d], r[c + d - 1]) << d;
+  }
+  EXPECT_LT(r[c + 1], 1e-3);
+  EXPECT_NEAR(r[c + 10], 0.5, 1e-12);  // the middle of the rise, L/2 from the influx point
+  EXPECT_GT(r[c + 21], 1.0 - 1e-4);
+
+  const vec d = f.damping_profile();
+  ASSERT_EQ(d.size(), n);
+  EXPECT_GT(d[0], 1.0 - 1e-4);
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_GE(d[i], 0.0) << i;
+    ASSERT_LE(d[i], 1.0) << i;
+    if (i >= m && i <= n - m) {
+      ASSERT_EQ(d[i], 0.0) << i;
+    }
+    if (i + 1 < n) {
+      ASSERT_LE(std::abs(d[i + 1] - d[i]), 5.0 / double(m - 1) + 1e-12) << i;
+    }
+  }
+  for (std::size_t i = 1; i < m; ++i) {
+    ASSERT_EQ(d[n - i], d[i]) << "mirrored about the periodic end: " << i;
+    ASSERT_LE(d[i], d[i - 1]) << i;
+  }
+  EXPECT_NEAR(d[20], 0.5, 1e-12);  // the middle of the fall, half the damping length in
+  EXPECT_LT(d[40], 1e-4);
+}
+
+// The two windows: a raised cosine or a tanh rise of m points from point 0,
+// mirrored about point 0 in the periodic sense; m <= 0 leaves ones, and
+// neither window leaves its n values.
+TEST(InfluxWindows, RisesMirroredAboutTheFirstPoint) {
+  EXPECT_EQ(influx::cos_window(5, 0), vec(5, 1.0));
+  EXPECT_EQ(influx::tanh_window(5, -2), vec(5, 1.0));
+
+  const vec c = influx::cos_window(10, 4);
+  const vec rise = {0.0, 0.5 * (1.0 - std::cos(pi / 4.0)), 0.5, 0.5 * (1.0 + std::cos(pi / 4.0))};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(c[i], rise[i], 1e-15) << i;
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(c[10 - i], c[i]) << i;
+  for (std::size_t i = 4; i <= 6; ++i) EXPECT_EQ(c[i], 1.0) << i;
+
+  const vec t = influx::tanh_window(10, 3);
+  EXPECT_NEAR(t[0], 0.5 * (std::tanh(-5.0) + 1.0), 1e-15);
+  EXPECT_NEAR(t[1], 0.5, 1e-15);
+  EXPECT_NEAR(t[2], 0.5 * (std::tanh(5.0) + 1.0), 1e-15);
+  EXPECT_EQ(t[9], t[1]);
+  EXPECT_EQ(t[8], t[2]);
+
+  // A one-point tanh rise (a damping length that snaps to x = 0): 0 at the
+  // end point, no 0/0.
+  const vec one = influx::tanh_window(6, 1);
+  EXPECT_EQ(one, (vec{0.0, 1.0, 1.0, 1.0, 1.0, 1.0}));
+  // Longer than the window: only the n values are written.
+  const vec over = influx::cos_window(3, 7);
+  ASSERT_EQ(over.size(), 3u);
+  for (double v : over) EXPECT_TRUE(std::isfinite(v) && v >= 0.0 && v <= 1.0);
+}
+
+// The wavenumber satisfies the dispersion relation to the tolerance of the
+// iteration (it returns the iterate before the last correction, within 1e-6
+// of the root), from shallow to deep water; h <= 0 is deep water exactly.
+TEST(InfluxWavenumber, SatisfiesDispersionRelation) {
+  reset_config();
+  const double g = gravity();
+  for (const double omega : {0.05, 0.6, 3.0, 20.0})
+    for (const double h : {0.01, 1.0, 30.0, 4000.0}) {
+      const double k = influx::omega_to_k(omega, h);
+      EXPECT_NEAR(g * k * std::tanh(k * h) / (omega * omega), 1.0, 2e-6) << omega << " " << h;
+      EXPECT_NEAR(k / exact_k(omega, h), 1.0, 1e-6) << omega << " " << h;
+    }
+  EXPECT_EQ(influx::omega_to_k(2.0, -1.0), 4.0 / g);
+  EXPECT_EQ(influx::omega_to_k(2.0, 0.0), 4.0 / g);
+  EXPECT_EQ(influx::omega_to_k(0.0, 5.0), 0.0);
+  EXPECT_EQ(influx::omega_to_k(-2.0, 5.0), influx::omega_to_k(2.0, 5.0));
+  // Shallow limit: k -> omega / sqrt(g h).
+  EXPECT_NEAR(influx::omega_to_k(0.01, 0.5) * std::sqrt(g * 0.5) / 0.01, 1.0, 1e-5);
+}
+
+// Every fault of the file or of the settings stops the run with lines that
+// say what is wrong; unreadable content is an I/O error naming the file and
+// the line.
+TEST_F(Influx, StopsOnFilesItCannotUse) {
+  const auto write = [](const std::string& text) { testing_support::write_file("influx.dat", text); };
+  const auto build = [] { influx f(line_grid(64, 64.0)); };
+  const series good = monochromatic(amp, omega0, dt0, samples);
+
+  const auto num = [](double v) { return io::format_free_real(v); };
+  config().TMAX = 120.0;
+  write_series(good);
+  EXPECT_STOP(build(), " tmax = 120.0\n maximum time ininflux.dat is " + num(good.t.back()) +
+                           "\n Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.");
+  config().TMAX = 50.0;
+
+  write("# nothing but\n\n! comments\n0.0 0.1\n");
+  EXPECT_STOP(build(), " The influxing file influx.dat holds 1 data lines; the time series needs at least two.");
+
+  series back = good;
+  back.t[700] = back.t[699];
+  write_series(back);
+  EXPECT_STOP(build(), " Times in the influxing file influx.dat must increase: line 702 has t = " + num(back.t[699]) +
+                           " after t = " + num(back.t[699]) + ".");
+  std::reverse(back.t.begin(), back.t.end());  // evenly spaced, but backwards
+  write_series(back);
+  EXPECT_STOP(build(), " Times in the influxing file influx.dat must increase: line 3 has t = " + num(back.t[1]) +
+                           " after t = " + num(back.t[0]) + ".");
+
+  const series late = monochromatic(amp, omega0, dt0, samples, 0.5);
+  write_series(late);
+  EXPECT_STOP(build(), " The influxing file influx.dat covers t = 0.5 to " + num(late.t.back()) +
+                           " but the simulation runs from t = 0.0 to 50.0.\n"
+                           " Simulation time must lie within the times of the influxing file.");
+
+  series flat = good;
+  std::fill(flat.eta.begin(), flat.eta.end(), 0.25);
+  write_series(flat);
+  EXPECT_STOP(build(), " The elevation in the influxing file influx.dat does not vary, so the series has no peak frequency.");
+
+  write_series(monochromatic(amp, 2.0 * pi / 20.0, dt0, 1100));  // 55 s of a 20 s wave
+  EXPECT_STOP_WITH(build(), " The influxing time series in influx.dat lasts " + num(1100 * dt0) +
+                               " s, less than the five peak periods of");
+
+  config().INFLUX_POS = 5.0;  // ramp of 8 m + 1 point on each side
+  write_series(good);
+  EXPECT_STOP(build(), " The nonlinear adjustment zone of length 8.0 around the influx point at x = 5.0 reaches beyond "
+                       "the domain of length 64.0.\n Check 'influx_pos' and 'nladjust_length' in input file.");
+  config().INFLUX_POS = 55.0;
+  EXPECT_STOP_WITH(build(), "at x = 55.0 reaches beyond the domain");
+  config().INFLUX_POS = 54.0;
+  EXPECT_EQ(influx(line_grid(64, 64.0)).i_influx, 54);  // exactly 9 points to spare
+}
+
+TEST_F(Influx, UnreadableLinesAreInputErrors) {
+  const auto build = [] { influx f(line_grid(64, 64.0)); };
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"0.1 nan", "line 3: \"nan\" is not a finite number"},
+      {"0.1 1e999", "line 3: \"1e999\" is not a finite number"},
+      {"0.1", "line 3: a data line needs two numbers, this one holds one"},
+      {"0.1 ; 0.2", "line 3: \";\" is not a finite number"},
+      {"0x1p-3 0.2", "line 3: \"0x1p-3\" is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    testing_support::write_file("influx.dat", "0.0 0.0\n\n" + std::string(c.line) + "\n0.2 0.0\n");
+    EXPECT_EXIT(build(), ::testing::ExitedWithCode(2),
+                testing_support::literal_regex(std::string("cannot read influx.dat: ") + c.reason))
+        << c.line;
+  }
+  config().INFLUX_FILE = "missing.dat";
+  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "cannot open missing.dat");
+}
+
+}  // namespace
