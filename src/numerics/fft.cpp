@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
@@ -16,6 +18,17 @@ std::optional<fft_layer> layer;
 int wisdom_status = 0;
 
 using complex = fft_complex;
+
+// Is there a file of the wisdom file's name that is not FFTW wisdom (an
+// input file named so, for example)? Wisdom files begin with "(fftw-"; one
+// that is damaged or from another library version is still ours to replace.
+bool foreign_file_in_the_way() {
+  std::ifstream in(wisdom_file, std::ios::binary);
+  if (!in) return false;
+  char head[6] = {};
+  in.read(head, sizeof head);
+  return in.gcount() > 0 && std::string_view(head, static_cast<std::size_t>(in.gcount())) != "(fftw-";
+}
 
 [[noreturn]] void stop_with(const std::string& line) {
   io::write_record(io::output_unit, line);
@@ -38,7 +51,8 @@ void fft_init(std::int64_t nx, std::int64_t ny, std::int64_t nx_ext, std::int64_
   if (wisdom_status == 0)
     io::write_free(io::output_unit, "Info: FFTW wisdom file not found. Calculating new FFTW wisdom.");
   layer.emplace(nx, ny, nx_ext, ny_ext);
-  wisdom_status = fftw_export_wisdom_to_filename(wisdom_file);
+  // Somebody else's file is not overwritten; the wisdom is then not kept.
+  if (wisdom_status != 0 || !foreign_file_in_the_way()) wisdom_status = fftw_export_wisdom_to_filename(wisdom_file);
 }
 
 void fft_finalize() {

@@ -1,8 +1,10 @@
 #include "numerics/fft.hpp"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "frame/io.hpp"
 #include "numerics/expect_stop.hpp"
@@ -59,6 +61,38 @@ TEST(FftModule, WisdomFileIsWrittenThenRead) {
   io::close(io::output_unit);
   EXPECT_EQ(testing_support::read_file("second.lis"), "");
   fft_finalize();
+}
+
+// A file of the wisdom file's name that holds something else is kept as it
+// is; a damaged wisdom file is replaced by good wisdom.
+TEST(FftModule, WisdomExportReplacesOnlyWisdom) {
+  const struct {
+    const char* label;
+    std::string content;
+    bool kept;
+  } cases[] = {
+      {"an input file named like the wisdom file", "&HOSM\n NX = 64\n/\n", true},
+      {"a binary file", std::string("\0\x01\xff", 3), true},
+      {"damaged wisdom", "(fftw-3.3.10 fftw_wisdom #x3c273 #x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing_support::work_dir dir;
+    testing_support::write_file("my_wisdom.dat", c.content);
+    io::open_options o;
+    o.status = io::file_status::replace;
+    ASSERT_EQ(io::open(io::output_unit, "listing.lis", o), 0);
+    fft_init(16, 1, 32, 1);
+    io::close(io::output_unit);
+    const std::string after = testing_support::read_file("my_wisdom.dat");
+    if (c.kept) {
+      EXPECT_EQ(after, c.content);
+    } else {
+      EXPECT_NE(after, c.content);
+      EXPECT_NE(fftw_import_wisdom_from_filename("my_wisdom.dat"), 0);
+    }
+    fft_finalize();
+  }
 }
 
 // fft_finalize leaves FFTW's planner state alone while another layer (a
