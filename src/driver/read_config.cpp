@@ -1,6 +1,7 @@
 #include "driver/read_config.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ constexpr int listing = io::output_unit;
 constexpr int input = io::input_unit;
 constexpr std::size_t line_buffer_length = 2000;
 constexpr std::string_view scratch_name = "scratch.nml";
+
+// Is name the file that the input was read from (under any name)? The files
+// that readConfig writes never replace the user's input.
+bool is_the_input_file(std::string_view name, std::string_view input_name) {
+  std::error_code ec;
+  return std::filesystem::equivalent(std::filesystem::path(input_name), std::filesystem::path(name), ec) && !ec;
+}
 
 // The lines of the input file as the line search copies them: each cut to
 // the line buffer and without trailing blanks.
@@ -53,7 +61,8 @@ bool copy_reads(const std::vector<std::string>& lines, std::size_t n) {
 // no longer read as a group, reports it and stops; "scratch.nml" stays with
 // that copy. When every copy reads (the fault lies after the last line, as
 // with a missing slash), the last line is reported. The copies are read
-// from memory; only the one that fails is written out.
+// from memory; only the one that fails is written out, and not when the
+// input file itself is named "scratch.nml".
 [[noreturn]] void locate_error(std::string_view input_name) {
   const std::vector<std::string> lines = input_lines(input_name);
   std::size_t n = 1;
@@ -61,11 +70,13 @@ bool copy_reads(const std::vector<std::string>& lines, std::size_t n) {
   if (n > lines.size()) n = std::max<std::size_t>(lines.size(), 1);
   const std::size_t copied = std::min(n, lines.size());
 
-  const int scratch = io::new_unit();
-  io::open_or_fail(scratch, scratch_name, {.status = io::file_status::replace});
-  for (std::size_t i = 0; i < copied; ++i) io::write_record(scratch, lines[i]);
-  io::write_record(scratch, "/");
-  if (io::close(scratch) != 0) io::fail("close", scratch_name, "the scratch file cannot be closed");
+  if (!is_the_input_file(scratch_name, input_name)) {
+    const int scratch = io::new_unit();
+    io::open_or_fail(scratch, scratch_name, {.status = io::file_status::replace});
+    for (std::size_t i = 0; i < copied; ++i) io::write_record(scratch, lines[i]);
+    io::write_record(scratch, "/");
+    if (io::close(scratch) != 0) io::fail("close", scratch_name, "the scratch file cannot be closed");
+  }
 
   io::write_free(listing, "[get_namelist]");
   io::write_free(listing, "ERROR: An error condition occured during reading line ", n);
@@ -90,13 +101,18 @@ void read_from_file(std::string_view name) {
 
 // The echo goes to OUTFILE + ".log_nml", the whole name: cut to a name
 // buffer, a long OUTFILE would lose the end of the extension and overwrite
-// some other file.
-void write_echo() {
+// some other file. An input file read under the echo's name (a run started
+// from an echo) is not overwritten.
+void write_echo(std::optional<std::string_view> input_name) {
   const std::string name = std::string(config().OUTFILE.trim_blanks()) + ".log_nml";
   if (name.find('\0') != std::string::npos) {
     std::string shown;
     for (char c : name) shown += c == '\0' ? std::string("^@") : std::string(1, c);
     io::fail("open", shown, "the file name (OUTFILE) holds a NUL character");
+  }
+  if (input_name && is_the_input_file(name, *input_name)) {
+    io::write_free(listing, "Info: The echo file ", name, " is the input file; it is not overwritten.");
+    return;
   }
   const int unit = io::new_unit();
   io::open_or_fail(unit, name, {.status = io::file_status::replace});
@@ -139,6 +155,6 @@ void readConfig(std::string_view input_file_name, std::optional<std::string_view
     read_from_file(text::trim_blanks(input_file_name));
   }
   validate_input(listing);
-  write_echo();
+  write_echo(namelist_text ? std::nullopt : std::optional(text::trim_blanks(input_file_name)));
   read_config_detail::store_cnml(config_state::cnml_capacity);
 }

@@ -131,6 +131,33 @@ TEST_F(read_config_test, line_search_reports_the_first_line_that_breaks_the_grou
   }
 }
 
+// Neither the line search's copy nor the echo replaces the input file: an
+// input named "scratch.nml", or one named like the echo (a run started from
+// an echo), stays as it was.
+TEST_F(read_config_test, the_input_file_is_never_overwritten) {
+  const std::string bad = "&HOSM\n M = 1\n NXX = 3\n TP = 10.0\n/\n! my notes\n";
+  write_file("scratch.nml", bad);
+  const auto lines = stopped_run([] { readConfig("scratch.nml"); });
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2], " ERROR: An error condition occured during reading line 3");
+  EXPECT_EQ(read_file("scratch.nml"), bad);
+
+  std::filesystem::create_directory("sub");
+  write_file("sub/scratch.nml", bad);
+  std::filesystem::current_path("sub");
+  stopped_run([] { readConfig("../sub/./scratch.nml"); });
+  EXPECT_EQ(read_file("scratch.nml"), bad);
+  std::filesystem::current_path("..");
+
+  const std::string echo_named = valid_group + "! started from the echo of an earlier run\n";
+  write_file("run1.log_nml", echo_named);
+  const auto echo_lines = completed_run([] { readConfig("run1.log_nml"); });
+  EXPECT_EQ(read_file("run1.log_nml"), echo_named);
+  ASSERT_FALSE(echo_lines.empty());
+  EXPECT_EQ(echo_lines.back(), " Info: The echo file run1.log_nml is the input file; it is not overwritten.");
+  EXPECT_NE(config().cnml.find(" SOLVER=\"Linear\","), std::string::npos);
+}
+
 TEST_F(read_config_test, long_lines_are_cut_in_the_copy) {
   const std::string long_comment = " ! " + std::string(2100, 'x');
   write_file("in.nml", "&HOSM\n" + long_comment + "\n NX = x\n/\n");
