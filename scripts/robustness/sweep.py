@@ -91,6 +91,14 @@ BASES = {
                      OUTFILE="'run'"),
     "hosmstokes": dict(SOLVER="'HOSM'", M="3", ITYPE="4", STOKES_ORDER="3", NDIM="1", NX="32", AC="0.5", KCX="0.1",
                        TMAX="10.0", SF_NOUT="3", **{"OUTPUT(1)": "'swd'"}, OUTFILE="'run'"),
+    "second1d": dict(SOLVER="'SecondOrder'", M="2", NDIM="1", NX="64", HS="3.0", TP="10.0", TMAX="20.0",
+                     SF_NOUT="3", **{"OUTPUT(1)": "'swd'"}, OUTFILE="'run'"),
+    "second2d": dict(SOLVER="'SecondOrder'", M="2", NDIM="2", NX="16", NY="16", H="40.0", HS="3.0", TP="9.0",
+                     TMAX="10.0", SF_NOUT="3", **{"OUTPUT(1)": "'swd'"}, OUTFILE="'run'"),
+    "secondode": dict(SOLVER="'SecondOrderODE'", M="2", NDIM="1", NX="32", HS="3.0", TP="10.0", TMAX="10.0",
+                      SF_NOUT="3", **{"OUTPUT(1)": "'swd'"}, OUTFILE="'run'"),
+    "swdold": dict(SOLVER="'Linear'", M="1", NDIM="2", NX="16", NY="16", HS="3.0", TP="9.0", TMAX="10.0",
+                   SF_NOUT="3", **{"OUTPUT(1)": "'swd_old'"}, OUTFILE="'run'"),
     "series": dict(SOLVER="'Linear'", M="1", NDIM="1", NX="64", KPJ="0.05", TMAX="30.0", SF_NOUT="4",
                    TS_NOUT="7", **{"OUTPUT(1)": "'swd'", "OUTPUT_TIMESERIES(1)": "'eta'",
                                    "OUTPUT_TIMESERIES(2)": "'psi'", "OUTPUT_TIMESERIES(3)": "'stat'",
@@ -267,6 +275,84 @@ def token_case(rng, index):
         parts.append("\n/\n")
     data = "".join(parts).encode("latin-1", "replace")
     return "%05d tokens %s %r" % (index, base_name, data[-120:]), data
+
+
+# Side files that inputs name: a frequency-direction spectrum (ITYPE 3), a
+# structure list (event monitor), each valid at first and then damaged.
+SIDE_BASES = {
+    "spectrum": (dict(SOLVER="'Linear'", M="1", NDIM="1", NX="64", ITYPE="3", INITFILE="'spec.dat'",
+                      TMAX="30.0", SF_NOUT="4", **{"OUTPUT(1)": "'swd'"}, OUTFILE="'run'"), "spec.dat"),
+    "spectrum2d": (dict(SOLVER="'Linear'", M="1", NDIM="2", NX="16", NY="16", ITYPE="3", INITFILE="'spec.dat'",
+                        TMAX="30.0", SF_NOUT="4", **{"OUTPUT(1)": "'swd'"}, OUTFILE="'run'"), "spec.dat"),
+    "structures": (dict(SOLVER="'Linear'", M="1", NDIM="2", NX="32", NY="32", HS="3.0", TP="9.0", S_ETAC="0.01",
+                        S_TLAG="10.0", S_LOCATIONS="'s.dat'", TMAX="60.0", SF_NOUT="7",
+                        **{"OUTPUT(1)": "'swd'"}, OUTFILE="'run'"), "s.dat"),
+}
+
+
+def spectrum_lines(rng):
+    import math
+    nf, nd = rng.choice([(30, 12), (5, 3), (2, 2), (1, 1), (40, 36)])
+    f = [0.02 + 0.05 * i for i in range(nf)]
+    d = [i * 360.0 / nd for i in range(nd)]
+    lines = ["n_freq", str(nf), "n_dir", str(nd), "freqs", " ".join("%.4f" % x for x in f), "dirs",
+             " ".join("%.1f" % x for x in d), "spectrum"]
+    for x in f:
+        v = 5 * x ** -5 * math.exp(-1.25 * (0.1 / x) ** 4)
+        lines.append(" ".join("%.5e" % (v * max(0.0, math.cos(math.radians(t))) ** 2) for t in d))
+    return lines
+
+
+def structure_lines(rng):
+    return ["%r %r %r" % (rng.uniform(2, 60), rng.uniform(2, 60), rng.uniform(0.1, 3))
+            for _ in range(rng.randint(1, 5))]
+
+
+def damage_lines(rng, lines):
+    lines = list(lines)
+    for _ in range(rng.randint(1, 3)):
+        kind = rng.choice(["value", "value", "value", "drop", "dup", "blank", "swap", "truncate", "huge"])
+        if not lines:
+            break
+        i = rng.randrange(len(lines))
+        if kind == "value":
+            words = lines[i].split() or [""]
+            words[rng.randrange(len(words))] = rng.choice(INT_EXTREMES + REAL_EXTREMES + ["n_freq", "dirs"])
+            lines[i] = " ".join(words)
+        elif kind == "drop":
+            del lines[i]
+        elif kind == "dup":
+            lines.insert(i, lines[i])
+        elif kind == "blank":
+            lines.insert(i, "")
+        elif kind == "swap":
+            j = rng.randrange(len(lines))
+            lines[i], lines[j] = lines[j], lines[i]
+        elif kind == "truncate":
+            lines = lines[:i]
+        else:
+            lines.insert(i, " ".join(["1.0"] * rng.choice([3, 1000, 100000])))
+    return lines
+
+
+def side_file_case(rng, index):
+    name = rng.choice(list(SIDE_BASES))
+    settings, side = SIDE_BASES[name]
+    lines = spectrum_lines(rng) if side == "spec.dat" else structure_lines(rng)
+    damage = "valid"
+    if rng.random() < 0.85:
+        lines = damage_lines(rng, lines)
+        damage = "damaged"
+    data = ("\n".join(lines) + "\n").encode()
+    if rng.random() < 0.05:
+        data = bytes(rng.getrandbits(8) for _ in range(rng.randint(0, 500)))
+        damage = "garbage"
+    assignments = list(settings.items())
+    if rng.random() < 0.3:
+        _, shown, value = random_assignment(rng)
+        assignments.append((shown, value))
+    group = ("&HOSM\n" + "".join(" %s = %s\n" % a for a in assignments) + "/\n").encode("latin-1", "replace")
+    return "%05d side %s %s %r" % (index, name, damage, data[:100]), {"input.nml": group, side: data}
 
 
 def systematic_cases(bases):
@@ -560,7 +646,12 @@ def main():
             jobs.append((label, kw))
     rng = random.Random(args.seed)
     for i in range(args.runs):
-        label, data = token_case(rng, i) if rng.random() < 0.2 else make_case(rng, i)
+        r = rng.random()
+        if r < 0.15:
+            label, files = side_file_case(rng, i)
+            jobs.append((label, dict(files=files)))
+            continue
+        label, data = token_case(rng, i) if r < 0.3 else make_case(rng, i)
         jobs.append((label, dict(files={"input.nml": data})))
     if args.systematic:
         for label, data in systematic_cases(args.systematic.split(",")):
