@@ -15,12 +15,15 @@
 
 namespace {
 
-// Mean removed in place.
-void remove_mean(std::span<double> f) {
-  double sum = 0.0;
-  for (double v : f) sum += v;
-  const double m = sum / static_cast<double>(f.size());
-  for (double& v : f) v -= m;
+// Zeroes the Nyquist column (even nx) and the Nyquist row (even ny) of a
+// half spectrum (nxh, ny) of the simulation grid.
+void drop_nyquist(std::span<wave_model::complex> c, std::int64_t nx, std::int64_t ny) {
+  const auto nxh = static_cast<std::size_t>(nx / 2 + 1);
+  const auto rows = static_cast<std::size_t>(ny);
+  if (nx % 2 == 0)
+    for (std::size_t j = 0; j < rows; ++j) c[j * nxh + nxh - 1] = {};
+  if (ny % 2 == 0)
+    for (std::size_t i = 0; i < nxh; ++i) c[static_cast<std::size_t>(ny / 2) * nxh + i] = {};
 }
 
 }  // namespace
@@ -59,9 +62,16 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
     ws_.k_op[q] = soode_tanh_kh[q] * soode_k_abs[q];
     ws_.k2[q] = soode_k_abs[q] * soode_k_abs[q];
   }
-  for (auto* v : {&ws_.etah_ext, &ws_.psih_ext, &ws_.etah_lin_ext, &ws_.psih_lin_ext, &ws_.work_spectrum}) v->resize(half_ext);
-  for (auto* v : {&ws_.eta_ext, &ws_.eta_lin_ext, &ws_.w1_lin, &ws_.k2psi_lin, &ws_.kq_lin, &ws_.kpsi_ext,
-                  &ws_.eta_lin_d, &ws_.psi_lin_d, &ws_.eta_t_ext, &ws_.psi_t_ext})
+  {
+    const auto k_sim = sim.get_k();
+    const auto tanh_sim = sim.get_tanh_kh();
+    ws_.k_op_sim.resize(half);
+    for (std::size_t q = 0; q < half; ++q) ws_.k_op_sim[q] = tanh_sim[q] * k_sim[q];
+  }
+  for (auto* v : {&ws_.etah, &ws_.psih, &ws_.quad_eta, &ws_.quad_psi}) v->resize(half);
+  for (auto* v : {&ws_.product_ext, &ws_.etah_lin_ext, &ws_.psih_lin_ext, &ws_.work_spectrum}) v->resize(half_ext);
+  for (auto* v : {&ws_.eta_lin_ext, &ws_.w1_lin, &ws_.k2psi_lin, &ws_.kq_lin, &ws_.eta_lin_d, &ws_.psi_lin_d,
+                  &ws_.eta_t_ext, &ws_.psi_t_ext})
     v->resize(full_ext);
 
   // Initial state: the free waves with their bound waves.
@@ -144,32 +154,35 @@ void wave_model_secondorderode::rhs(double time, std::span<const double> eta, st
   workspace& w = ws_;
   const double G = config().G;
 
-  // The state: its elevation on the extended grid and its potential spectrum.
-  fft_forward_to_ext(eta, w.etah_ext);
-  fft_backward_ext(w.etah_ext, w.eta_ext);
-  fft_forward_to_ext(psi, w.psih_ext);
+  // The state's spectra: the linear terms act on the simulation grid.
+  fft_forward(eta, w.etah);
+  fft_forward(psi, w.psih);
 
-  // The companion linear solution at this time.
+  // The companion linear solution at this time, without its Nyquist waves.
   soode_linear_model.step(time);
-  spectrum_pad(soode_linear_model.get_etah(), w.etah_lin_ext);
+  const auto companion_on_ext = [&](std::vector<complex> half, std::span<complex> out) {
+    drop_nyquist(half, nx, ny);
+    spectrum_pad(half, out);
+  };
+  companion_on_ext(soode_linear_model.get_etah(), w.etah_lin_ext);
   fft_backward_ext(w.etah_lin_ext, w.eta_lin_ext);
-  spectrum_pad(soode_linear_model.get_psih(), w.psih_lin_ext);
+  companion_on_ext(soode_linear_model.get_psih(), w.psih_lin_ext);
 
   // w1 = K psi_l; w2 = eta_l |k|^2 psi_l - K(eta_l w1).
   multiply_backward(w.psih_lin_ext, w.k_op, w.w1_lin);
   multiply_backward(w.psih_lin_ext, w.k2, w.k2psi_lin);
-  const std::size_t ne = w.eta_ext.size();
+  const std::size_t ne = w.eta_lin_ext.size();
   for (std::size_t i = 0; i < ne; ++i) w.kq_lin[i] = w.eta_lin_ext[i] * w.w1_lin[i];
-  fft_forward_ext(w.kq_lin, w.etah_ext);  // the state's spectrum is no longer needed
-  multiply_backward(w.etah_ext, w.k_op, w.kq_lin);
-  multiply_backward(w.psih_ext, w.k_op, w.kpsi_ext);
+  fft_forward_ext(w.kq_lin, w.product_ext);
+  multiply_backward(w.product_ext, w.k_op, w.kq_lin);
 
+  // The quadratic terms on the extended grid.
   derivative_backward(w.etah_lin_ext, soode_kx, w.eta_lin_d);
   derivative_backward(w.psih_lin_ext, soode_kx, w.psi_lin_d);
   for (std::size_t i = 0; i < ne; ++i) {
     const double w2 = w.eta_lin_ext[i] * w.k2psi_lin[i] - w.kq_lin[i];
-    w.eta_t_ext[i] = w2 + w.kpsi_ext[i] - w.eta_lin_d[i] * w.psi_lin_d[i];
-    w.psi_t_ext[i] = 0.5 * (w.w1_lin[i] * w.w1_lin[i] - w.psi_lin_d[i] * w.psi_lin_d[i]) - G * w.eta_ext[i];
+    w.eta_t_ext[i] = w2 - w.eta_lin_d[i] * w.psi_lin_d[i];
+    w.psi_t_ext[i] = 0.5 * (w.w1_lin[i] * w.w1_lin[i] - w.psi_lin_d[i] * w.psi_lin_d[i]);
   }
   if (ndim == 2) {
     derivative_backward(w.etah_lin_ext, soode_ky, w.eta_lin_d);
@@ -180,10 +193,21 @@ void wave_model_secondorderode::rhs(double time, std::span<const double> eta, st
     }
   }
 
-  restrict_to_grid(w.eta_t_ext, eta_t);
-  restrict_to_grid(w.psi_t_ext, psi_t);
-  remove_mean(eta_t);
-  remove_mean(psi_t);
+  // Back on the simulation grid: the forced modes it holds, less its Nyquist
+  // modes, plus the linear terms K psi and -G eta; the means removed.
+  fft_forward_truncated(w.eta_t_ext, w.quad_eta);
+  fft_forward_truncated(w.psi_t_ext, w.quad_psi);
+  drop_nyquist(w.quad_eta, nx, ny);
+  drop_nyquist(w.quad_psi, nx, ny);
+  const std::size_t nh = w.etah.size();
+  for (std::size_t q = 0; q < nh; ++q) {
+    w.quad_eta[q] += w.k_op_sim[q] * w.psih[q];
+    w.quad_psi[q] -= G * w.etah[q];
+  }
+  w.quad_eta[0] = {};
+  w.quad_psi[0] = {};
+  fft_backward(w.quad_eta, eta_t);
+  fft_backward(w.quad_psi, psi_t);
 }
 
 std::vector<double> wave_model_secondorderode::get_eta() { return eta_; }

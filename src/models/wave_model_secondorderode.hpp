@@ -19,7 +19,14 @@
 //
 // The products are formed on the extended grid from zero-padded spectra and
 // brought back to the simulation grid with every mode the grid cannot hold
-// dropped; the spatial means of both derivatives are removed. A target time
+// dropped; the spatial means of both derivatives are removed. The quadratic
+// terms leave out the Nyquist column (even nx) and row (even ny) of the
+// simulation grid, both as companion waves and as forced modes: there the
+// grid holds only the cosine half of a wave, so it can carry no travelling
+// bound wave, and the analytic transformation (second_order) leaves the
+// same modes out. The forcing is then exactly that of the analytic sea, and
+// the analytic initial state starts no free wave at the grid scale. The
+// linear terms act on every mode, the Nyquist ones included. A target time
 // below the model time integrates backward: the integrator steps with
 // negative h and the right-hand side is that of the real time.
 //
@@ -94,12 +101,14 @@ class wave_model_secondorderode final : public wave_model {
 
   // Pre-sized work arrays of one right-hand-side evaluation.
   struct workspace {
-    std::vector<double> k_op;   // K on the extended half spectrum
-    std::vector<double> k2;     // |k|^2 on the extended half spectrum
-    std::vector<complex> etah_ext, psih_ext, etah_lin_ext, psih_lin_ext, work_spectrum;
-    std::vector<double> eta_ext, eta_lin_ext, w1_lin, k2psi_lin, kq_lin, kpsi_ext;
+    std::vector<double> k_op;      // K on the extended half spectrum
+    std::vector<double> k2;        // |k|^2 on the extended half spectrum
+    std::vector<double> k_op_sim;  // K on the simulation half spectrum
+    std::vector<complex> etah, psih, quad_eta, quad_psi;  // simulation half spectra
+    std::vector<complex> product_ext, etah_lin_ext, psih_lin_ext, work_spectrum;
+    std::vector<double> eta_lin_ext, w1_lin, k2psi_lin, kq_lin;
     std::vector<double> eta_lin_d, psi_lin_d;  // x, then y derivatives
-    std::vector<double> eta_t_ext, psi_t_ext;
+    std::vector<double> eta_t_ext, psi_t_ext;  // the quadratic terms
   };
   workspace ws_;
 

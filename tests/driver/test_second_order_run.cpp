@@ -50,8 +50,10 @@ struct solver_case {
 class SecondOrderRun : public ::testing::TestWithParam<solver_case> {};
 
 // The elevation of every stored step against the analytic second-order sea:
-// exact for "SecondOrder", and at t = 0 for the HOSM model that starts from
-// it.
+// exact for "SecondOrder", to the integrator's tolerance for
+// "SecondOrderODE" (which integrates the surface equations truncated at
+// second order from that sea, a band reaching the Nyquist mode of the grid),
+// and at t = 0 for the HOSM model that starts from it.
 TEST_P(SecondOrderRun, ElevationIsTheSecondOrderSea) {
   const auto [solver, m, extra, integrator] = GetParam();
   testing_support::work_dir dir;
@@ -93,7 +95,9 @@ TEST_P(SecondOrderRun, ElevationIsTheSecondOrderSea) {
 
 INSTANTIATE_TEST_SUITE_P(Solvers, SecondOrderRun,
                          ::testing::Values(solver_case{"SecondOrder", 2, "", false},
-                                           solver_case{"HOSM", 3, ", INIT_SECONDORDER = T", true}));
+                                           solver_case{"SecondOrderODE", 2, "", true},
+                                           solver_case{"HOSM", 3, ", INIT_SECONDORDER = T", true}),
+                         [](const auto& info) { return std::string(info.param.solver); });
 
 TEST(SecondOrderOdeRun, IntegratesToTheEndAndCountsItsEvaluations) {
   testing_support::work_dir dir;

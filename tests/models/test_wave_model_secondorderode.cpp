@@ -39,6 +39,24 @@ struct ode_sea {
   ~ode_sea() { reset_config(); }
 };
 
+// A JONSWAP-like band along x in row my: modes from..to, largest at the
+// peak, falling off below it and with a power-law tail above, the phases
+// spread by a fixed irrational step.
+std::vector<mode_wave> band(std::int64_t from, std::int64_t to, std::int64_t peak, double a_peak, std::int64_t my = 0) {
+  std::vector<mode_wave> w;
+  for (std::int64_t m = from; m <= to; ++m) {
+    const double r = static_cast<double>(m) / static_cast<double>(peak);
+    const double a = m <= peak ? a_peak * std::exp(2.0 * (r - 1.0)) : a_peak * std::pow(r, -2.5);
+    w.push_back({m, my, a, 2.399963 * static_cast<double>(m + 7 * my)});
+  }
+  return w;
+}
+
+std::vector<mode_wave> operator+(std::vector<mode_wave> a, const std::vector<mode_wave>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 const std::vector<sea_case> seas = {
     {"pair_deep", 64, 1, -1.0, {{3, 0, 0.3, 0.3}, {7, 0, 0.1, -1.0}}},
     // 3 + 5 = 8 forces the free wave 8 off its own frequency.
@@ -46,6 +64,15 @@ const std::vector<sea_case> seas = {
     {"opposing_shallow", 48, 1, 2.0, {{2, 0, 0.05, 0.0}, {-4, 0, 0.04, 2.0}}},
     {"oblique_deep", 24, 16, -1.0, {{3, 1, 0.3, 0.3}, {4, -2, 0.1, -1.0}}},
     {"oblique_finite", 24, 16, 5.0, {{3, 1, 0.2, 0.3}, {0, 3, 0.1, -1.0}, {5, 0, 0.1, 2.0}}},
+    // Bands up to the mode below the Nyquist mode: many pairs force the
+    // Nyquist mode (15 + 17, 16 + 16) or modes beyond it, which the grid
+    // does not hold as waves; a wave on the Nyquist column or row itself
+    // takes part in no interaction.
+    {"band_finite", 64, 1, 8.0, band(2, 31, 5, 0.12)},
+    {"band_deep_nyquist_wave", 32, 1, -1.0, band(3, 15, 4, 0.1) + std::vector<mode_wave>{{16, 0, 0.002, 0.4}}},
+    {"band_oblique", 24, 8, 6.0,
+     band(1, 11, 3, 0.12) + band(2, 11, 3, 0.06, 1) + band(4, 10, 4, 0.03, -3) + band(5, 9, 5, 0.01, 3) +
+         std::vector<mode_wave>{{-11, 2, 0.01, 0.2}, {12, 1, 0.004, 1.0}, {6, 4, 0.004, -0.5}, {12, 4, 0.002, 0.0}}},
 };
 
 class SecondOrderOdeRhs : public ::testing::TestWithParam<sea_case> {};
@@ -116,7 +143,7 @@ TEST_P(SecondOrderOdeModel, FollowsTheAnalyticModelForwardAndBackward) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seas, SecondOrderOdeModel, ::testing::Values(seas[1], seas[4]),
+INSTANTIATE_TEST_SUITE_P(Seas, SecondOrderOdeModel, ::testing::Values(seas[1], seas[4], seas[5], seas[6], seas[7]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<double> random_field(std::size_t n, unsigned seed, double sigma) {
