@@ -24,8 +24,6 @@ constexpr missing_feature missing_features[] = {
      "Error in input file: itype = 6 (influxing) is not available in this build."},
     {[](const config_state& c) { return c.VARDEPTH == 1 || c.VARDEPTH == 2; },
      "Error in input file: vardepth = 1 or 2 (variable depth) is not available in this build."},
-    {[](const config_state& c) { return c.BREAKING == 4 || c.BREAKING == 5; },
-     "Error in input file: breaking = 4 or 5 is not available in this build."},
 };
 
 }  // namespace

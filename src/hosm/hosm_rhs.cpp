@@ -71,6 +71,9 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   }
 
   const std::size_t M = std::size_t(order_);
+  // One-dimensional grids keep what the breaking models need at any order.
+  const bool one_d = ndim_ == 1;
+  if (one_d) breaking_ = hosm_breaking(ext, state_.hosm_kx, state_.hosm_k_abs);
   ws_.etah.resize(nh_);
   ws_.psih.resize(nh_);
   ws_.eta_t_h.resize(nh_);
@@ -83,6 +86,8 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
     ws_.phih.resize((M - 1) * nh_ext_);
     ws_.d.resize((M - 1) * n_ext_);
     ws_.phi_next.resize(n_ext_);
+  }
+  if (M >= 2 || one_d) {
     ws_.w_order.resize(M * n_ext_);
     ws_.n_eta.resize(n_ext_);
     ws_.n_psi.resize(n_ext_);
@@ -92,6 +97,12 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
       ws_.eta_y.resize(n_ext_);
       ws_.psi_y.resize(n_ext_);
     }
+  }
+  if (one_d) {
+    ws_.eta_t_ext.resize(n_ext_);
+    ws_.breaking_term.resize(n_ext_);
+    ws_.eta_xx.resize(n_ext_);
+    ws_.psi_xx.resize(n_ext_);
   }
   inv_fact_.resize(M + 1);
   double fac = 1.0;
@@ -310,16 +321,50 @@ void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx
   nonlinear_terms(w_order, M, ws_.eta_x, ws_.psi_x, ws_.eta_y, ws_.psi_y, n_eta, n_psi);
 }
 
+void hosm_rhs::add_breaking_terms(double t, std::int32_t model, std::int32_t M) {
+  const std::size_t ne = n_ext_;
+  if (M < 2) {
+    // The order-1 core forms no slopes; the breaking models need them.
+    derivative(ws_.etah_ext, state_.hosm_kx, ws_.eta_x);
+    derivative(ws_.psih_ext, state_.hosm_kx, ws_.psi_x);
+  }
+  if (model == 4) {
+    // d eta/dt before any weighting; the term enters the psi equation only.
+    const double* w1 = ws_.w_order.data();
+    for (std::size_t i = 0; i < ne; ++i) ws_.eta_t_ext[i] = ws_.n_eta[i] + w1[i];
+    breaking_.breaking_model4(fft_, ws_.eta_ext, ws_.etah_ext, ws_.eta_x, ws_.psi_x, ws_.eta_t_ext,
+                              ws_.breaking_term);
+    for (std::size_t i = 0; i < ne; ++i) ws_.n_psi[i] += ws_.breaking_term[i];
+    return;
+  }
+  breaking_.hosm_breaking_model5(fft_, t, ws_.eta_ext, ws_.etah_ext, ws_.eta_x, ws_.psi_x);
+  if (!breaking_.any_viscosity()) return;
+  // Second x derivatives: -kx^2 times each mode.
+  const double* kx = state_.hosm_kx.data();
+  auto second_derivative = [&](const buffer<cplx>& spectrum, const buffer<double>& out) {
+    for (std::size_t i = 0; i < nh_ext_; ++i) ws_.spec[i] = -(kx[i] * kx[i]) * spectrum[i];
+    fft_.backward_ext_destroying(ws_.spec, out);
+  };
+  second_derivative(ws_.etah_ext, ws_.eta_xx);
+  second_derivative(ws_.psih_ext, ws_.psi_xx);
+  const std::span<const double> nu = breaking_.hosm_breaking5_viscosity();
+  for (std::size_t i = 0; i < ne; ++i) {
+    ws_.n_eta[i] = 2.0 * nu[i] * ws_.eta_xx[i] + ws_.n_eta[i];
+    ws_.n_psi[i] = 2.0 * nu[i] * ws_.psi_xx[i] + ws_.n_psi[i];
+  }
+}
+
 void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double> psi,
                    std::span<double> eta_t, std::span<double> psi_t, std::int32_t M) {
   const config_state& cfg = config();
   const double g = cfg.G;
   M = std::clamp<std::int32_t>(M, 1, order_);
+  const std::int32_t breaking_model = ndim_ == 1 && (cfg.BREAKING == 4 || cfg.BREAKING == 5) ? cfg.BREAKING : 0;
 
   fft_.forward(eta, ws_.etah);
   fft_.forward(psi, ws_.psih);
 
-  if (M == 1) {
+  if (M == 1 && breaking_model == 0) {
     // Linear waves: the products vanish, nothing is formed on the extended grid.
     for (std::size_t i = 0; i < nh_; ++i) ws_.eta_t_h[i] = linear_w_[i] * ws_.psih[i];
     fft_.backward(ws_.eta_t_h, eta_t);
@@ -336,6 +381,7 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
                 ws_.eta_x, ws_.psi_x);
   else
     rhs_core_2d(ws_.eta_ext, ws_.etah_ext, ws_.psih_ext, ws_.w_order, ws_.n_eta, ws_.n_psi, M);
+  if (breaking_model != 0) add_breaking_terms(t, breaking_model, M);
 
   // Back to the simulation grid once: the nonlinear terms, weighted by the
   // start-up ramp, plus the linear parts (W_1 spectrally, -g eta).

@@ -14,6 +14,13 @@
 // nonlinear terms are formed point by point on the extended grid, scaled by
 // the start-up ramp and brought back to the simulation grid once.
 //
+// On one-dimensional grids the input key BREAKING selects a breaking model
+// (hosm_breaking), whose terms join the nonlinear ones before the ramp:
+// model 4 adds its damping term to the psi equation, model 5 the eddy-
+// viscosity terms 2 nu eta_xx and 2 nu psi_xx to both equations. They work
+// for every order, M = 1 included. Two-dimensional grids carry no breaking
+// model (the model constructor refuses one).
+//
 // An object owns every array a call needs (the wavenumber arrays that the
 // model constructor fills, and a workspace of pre-sized buffers), so a call
 // allocates nothing and makes no transform plan. Not reentrant: one call at
@@ -24,6 +31,7 @@
 #include <span>
 #include <vector>
 
+#include "hosm/hosm_breaking.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
@@ -78,6 +86,8 @@ class hosm_rhs {
   static double ramp_factor(double t, double ta, std::int32_t na);
 
   const hosm_module_state& state() const { return state_; }
+  // Breaking models 4 and 5 with the state of model 5 (one-dimensional grids).
+  hosm_breaking& breaking() { return breaking_; }
   // The transforms between the two grids this object works with.
   fft_layer& transforms() { return fft_; }
   std::int32_t order() const { return order_; }
@@ -95,8 +105,11 @@ class hosm_rhs {
                        std::span<const double> eta_y, std::span<const double> psi_y,
                        std::span<double> n_eta, std::span<double> n_psi);
 
+  void add_breaking_terms(double t, std::int32_t model, std::int32_t M);
+
   fft_layer fft_;
   hosm_module_state state_;
+  hosm_breaking breaking_;
   std::int32_t order_;
   std::int32_t ndim_;
   std::size_t n_, nh_;          // simulation grid: points, half-spectrum entries
@@ -128,5 +141,8 @@ class hosm_rhs {
     buffer<cplx> phih;                          // phi^(2..order) at z = 0
     buffer<double> eta_ext, d, phi_next;  // d: derivative fields D_2..D_M
     buffer<double> w_order, n_eta, n_psi, eta_x, psi_x, eta_y, psi_y;
+    // Breaking (one-dimensional grids): d eta/dt before weighting, the
+    // model-4 term, the second x derivatives of model 5.
+    buffer<double> eta_t_ext, breaking_term, eta_xx, psi_xx;
   } ws_;
 };

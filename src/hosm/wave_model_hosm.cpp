@@ -6,6 +6,7 @@
 #include "driver/state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
+#include "hosm/wave_geometry.hpp"
 #include "numerics/ode_solver_ode113.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
 #include "numerics/ode_solver_rkf45step.hpp"
@@ -32,8 +33,9 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
     stop_with(io::free_line("wave_model_hosm: the influx boundary is not available in this build."));
   if (vardepth != 0)
     stop_with(io::free_line("wave_model_hosm: variable depth is not available in this build."));
-  if (breaking == 4 || breaking == 5)
-    stop_with(io::free_line("wave_model_hosm: breaking model", breaking, " is not available in this build."));
+  if ((breaking == 4 || breaking == 5) && sim.ndim != 1)
+    stop_with(io::free_line("wave_model_hosm: breaking model", breaking,
+                            " works on one-dimensional grids only (ny = 1)."));
   if (order < 1) stop_with(io::free_line("wave_model_hosm: the order M must be at least 1, not", order, "."));
   if (std::int64_t(eta0.size()) != n || std::int64_t(psi0.size()) != n)
     stop_with(io::free_line("wave_model_hosm: the initial fields have", static_cast<long long>(eta0.size()),
@@ -132,4 +134,15 @@ void wave_model_hosm::ode_rhs(double tc, std::span<const double> y, std::span<do
 void wave_model_hosm::rhs(double tc, std::span<const double> eta_in, std::span<const double> psi_in,
                           std::span<double> eta_t_out, std::span<double> psi_t_out, std::int32_t order) {
   rhs_->rhs(tc, eta_in, psi_in, eta_t_out, psi_t_out, order);
+}
+
+void wave_model_hosm::find_local_peaks(std::span<const double> eta, std::int32_t& count,
+                                       std::span<std::int32_t> peaks) {
+  ::find_local_peaks(eta, count, peaks);
+}
+
+void wave_model_hosm::find_crest_regions(std::span<const double> eta, std::int32_t& count,
+                                         std::span<std::int32_t> up, std::span<std::int32_t> down,
+                                         std::span<std::int32_t> crest) {
+  ::find_crest_regions(eta, count, up, down, crest);
 }

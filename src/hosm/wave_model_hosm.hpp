@@ -33,9 +33,11 @@ class wave_model_hosm final : public wave_model {
   // eta0, psi0: initial fields (nx, ny). odesolver: "ode113", "rkf45" or
   // "rkf45_step" (trailing blanks ignored); abst, relt: the adaptive
   // integrators' tolerances; dt: the fixed step. breaking 1 and 2 are the
-  // fixed-step integrator's filters, 3 changes nothing. The influx boundary,
-  // variable depth and breaking models 4 and 5 are not available: asking for
-  // them stops the run with a message.
+  // fixed-step integrator's filters, 3 changes nothing, 4 and 5 are the
+  // breaking models of the right-hand side (one-dimensional grids only; a
+  // two-dimensional grid stops the run with a message). The influx boundary
+  // and variable depth are not available: asking for them stops the run with
+  // a message.
   wave_model_hosm(const grid& sim, const grid& ext, std::int32_t M, std::span<const double> eta0,
                   std::span<const double> psi0, std::string_view odesolver, double abst, double relt,
                   double dt, std::int32_t breaking, std::optional<bool> use_influx, std::int32_t vardepth,
@@ -60,6 +62,12 @@ class wave_model_hosm final : public wave_model {
   // Right-hand side of the model for any fields (1 <= M <= the model's order).
   void rhs(double t, std::span<const double> eta, std::span<const double> psi, std::span<double> eta_t,
            std::span<double> psi_t, std::int32_t M);
+
+  // Wave geometry of a one-dimensional elevation (see hosm/wave_geometry.hpp):
+  // the local peaks, and the waves between zero crossings with their crests.
+  static void find_local_peaks(std::span<const double> eta, std::int32_t& count, std::span<std::int32_t> peaks);
+  static void find_crest_regions(std::span<const double> eta, std::int32_t& count, std::span<std::int32_t> up,
+                                 std::span<std::int32_t> down, std::span<std::int32_t> crest);
 
   const ode_solver& solver() const { return *solver_; }
   hosm_rhs& right_hand_side() { return *rhs_; }

@@ -377,8 +377,6 @@ TEST_F(validation_refusals, features_not_in_this_build) {
       {"variable depth",
        [](config_state& c) { quiet_linear_sea(c); c.VARDEPTH = 1; c.BATHYMETRY_FILE = "validation_bathymetry.dat"; },
        {" Error in input file: vardepth = 1 or 2 (variable depth) is not available in this build."}},
-      {"HOSM breaking", [](config_state& c) { quiet_linear_sea(c); c.SOLVER = "HOSM"; c.M = 3; c.FX = 3; c.BREAKING = 5; },
-       {" Error in input file: breaking = 4 or 5 is not available in this build."}},
   };
   check(cases);
 }

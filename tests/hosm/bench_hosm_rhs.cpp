@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "driver/state/config.hpp"
 #include "hosm/hosm_rhs.hpp"
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
@@ -21,13 +22,17 @@
 namespace {
 
 // The transforms of one call: backward and forward on the extended grid,
-// backward and forward on the simulation grid.
+// backward and forward on the simulation grid. The breaking models (deep
+// water) add the Hilbert transform and its slope of the onset test, model 5
+// the two second derivatives of its viscous terms.
 struct transform_count {
   long backward_ext, forward_ext, backward_sim, forward_sim;
 };
-transform_count count_for(int M, int ndim) {
-  const long bext = long(M) * (M + 1) / 2 + 1 + 2L * ndim;  // recursion, eta, slopes
-  const long fext = long(M - 1) + 2;                         // recursion, two restrictions
+transform_count count_for(int M, int ndim, int breaking) {
+  long bext = long(M) * (M + 1) / 2 + 1 + 2L * ndim;  // recursion, eta, slopes
+  const long fext = long(M - 1) + 2;                   // recursion, two restrictions
+  if (breaking == 4) bext += 2;
+  if (breaking == 5) bext += 4;
   return {bext, fext, 2, 2};
 }
 
@@ -61,6 +66,11 @@ void rhs_against_fft(benchmark::State& state) {
   const int ndim = int(state.range(0));
   const long nx = state.range(1);
   const int M = int(state.range(2));
+  const int breaking = int(state.range(3));
+  // Every crest that moves forward breaks: the most work the models can do.
+  reset_config();
+  config().BREAKING = breaking;
+  config().UCRATIO = 0.0;
   const long ny = ndim == 2 ? nx : 1;
   const double kmax = 0.5 * double(nx) * 0.01;
   const grid sim(nx, ny, kmax, kmax, 1, 1, 9.81, -1.0);
@@ -85,12 +95,14 @@ void rhs_against_fft(benchmark::State& state) {
   // The call and the bare transforms alternate, so that load from elsewhere
   // on the machine weighs on both alike; the benchmark's own time is the sum.
   bare_plans pe(ext.nx, ext.ny), ps(sim.nx, sim.ny);
-  const transform_count c = count_for(M, ndim);
+  const transform_count c = count_for(M, ndim, breaking);
   using clock = std::chrono::steady_clock;
   double rhs_seconds = 0.0, bare_seconds = 0.0;
+  double t = 0.0;
   for (auto _ : state) {
+    t += 1e-3;  // later times, so that model 5 updates its state at every call
     const auto t0 = clock::now();
-    f.rhs(0.0, eta, psi, eta_t, psi_t, M);
+    f.rhs(t, eta, psi, eta_t, psi_t, M);
     benchmark::DoNotOptimize(eta_t.data());
     benchmark::DoNotOptimize(psi_t.data());
     const auto t1 = clock::now();
@@ -112,12 +124,16 @@ void rhs_against_fft(benchmark::State& state) {
 
 }  // namespace
 
-// (ndim, nx, M): 1-D 4096 points and 2-D 256 x 256, orders 3 and 5.
+// (ndim, nx, M, breaking): 1-D 4096 points and 2-D 256 x 256, orders 3 and
+// 5; breaking models 4 and 5 in 1-D.
 BENCHMARK(rhs_against_fft)
-    ->Args({1, 4096, 3})
-    ->Args({1, 4096, 5})
-    ->Args({2, 256, 3})
-    ->Args({2, 256, 5})
+    ->Args({1, 4096, 3, 0})
+    ->Args({1, 4096, 5, 0})
+    ->Args({2, 256, 3, 0})
+    ->Args({2, 256, 5, 0})
+    ->Args({1, 4096, 3, 4})
+    ->Args({1, 4096, 3, 5})
+    ->Args({1, 4096, 1, 4})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

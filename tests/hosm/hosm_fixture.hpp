@@ -157,6 +157,46 @@ inline exact_terms hosm_terms(const sparse_field& eta, const sparse_field& psi, 
   return r;
 }
 
+// A deep-water Stokes wave of first-harmonic amplitude a and wavenumber k to
+// third order: eta = a cos + (k a^2 / 2) cos 2 + (3/8) k^2 a^3 cos 3 and the
+// potential a sqrt(g/k) (1 - (ka)^2 / 8) e^(kz) sin, evaluated on the
+// surface; it travels at omega/k with omega = sqrt(g k) (1 + (ka)^2 / 2).
+struct stokes_wave {
+  std::vector<double> eta, psi;
+  double omega = 0.0;
+};
+inline stokes_wave make_stokes(const periodic_grid& g, int mode, double ka) {
+  const double k = mode * g.dkx, a = ka / k;
+  stokes_wave s;
+  s.omega = std::sqrt(g.g * k) * (1.0 + 0.5 * ka * ka);
+  const double B = a * std::sqrt(g.g / k) * (1.0 - ka * ka / 8.0);
+  const double dx = g.lx() / g.nx;
+  for (int j = 0; j < g.ny; ++j)
+    for (int i = 0; i < g.nx; ++i) {
+      const double th = k * dx * i;
+      const double e = a * (std::cos(th) + 0.5 * ka * std::cos(2 * th) + 0.375 * ka * ka * std::cos(3 * th));
+      s.eta.push_back(e);
+      s.psi.push_back(B * std::exp(k * e) * std::sin(th));
+    }
+  return s;
+}
+
+// Waves of `per_wave` points each on n points, shifted by s points:
+//   eta(i) = A (cos th + 0.3 cos 3 th),  th = 2 pi (i - 1 - s) / per_wave.
+// The only zeros are those of cos th (1 + 0.3 (4 cos^2 th - 3) stays
+// positive). For per_wave = 2 mod 4 they fall half-way between two points of
+// opposite values, so linear interpolation finds them exactly; crests
+// (1.3 A) and troughs (-1.3 A) sit on points: crests at 1 + s + j per_wave,
+// the last point before each up-crossing at that crest less per_wave/4 + 1/2.
+inline std::vector<double> crest_waves(int n, int per_wave, int s, double A = 1.0) {
+  std::vector<double> eta(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    const double th = 2.0 * M_PI * double(i - 1 - s) / per_wave;
+    eta[std::size_t(i - 1)] = A * (std::cos(th) + 0.3 * std::cos(3.0 * th));
+  }
+  return eta;
+}
+
 inline double max_abs_diff(const std::vector<double>& a, const std::vector<double>& b) {
   double m = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) m = std::max(m, std::fabs(a[i] - b[i]));

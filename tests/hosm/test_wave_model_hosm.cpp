@@ -67,30 +67,6 @@ class HosmModel : public ::testing::Test {
   void TearDown() override { reset_config(); }
 };
 
-// A deep-water Stokes wave of first-harmonic amplitude a and wavenumber k to
-// third order: eta = a cos + (k a^2 / 2) cos 2 + (3/8) k^2 a^3 cos 3 and the
-// potential a sqrt(g/k) (1 - (ka)^2 / 8) e^(kz) sin, evaluated on the
-// surface; it travels at omega/k with omega = sqrt(g k) (1 + (ka)^2 / 2).
-struct stokes_wave {
-  std::vector<double> eta, psi;
-  double omega = 0.0;
-};
-stokes_wave make_stokes(const periodic_grid& g, int mode, double ka) {
-  const double k = mode * g.dkx, a = ka / k;
-  stokes_wave s;
-  s.omega = std::sqrt(g.g * k) * (1.0 + 0.5 * ka * ka);
-  const double B = a * std::sqrt(g.g / k) * (1.0 - ka * ka / 8.0);
-  const double dx = g.lx() / g.nx;
-  for (int j = 0; j < g.ny; ++j)
-    for (int i = 0; i < g.nx; ++i) {
-      const double th = k * dx * i;
-      const double e = a * (std::cos(th) + 0.5 * ka * std::cos(2 * th) + 0.375 * ka * ka * std::cos(3 * th));
-      s.eta.push_back(e);
-      s.psi.push_back(B * std::exp(k * e) * std::sin(th));
-    }
-  return s;
-}
-
 // Phase of the first-harmonic coefficient of mode `mode` of eta.
 double harmonic_phase(wave_model_hosm& m, int mode) { return std::arg(m.get_etah()[std::size_t(mode)]); }
 
@@ -188,8 +164,16 @@ TEST_F(HosmModel, RefusesWhatItCannotRun) {
               " wave_model_hosm: the influx boundary is not available in this build.");
   EXPECT_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "ode113", 1e-12, 1e-9, 0.1, 0, false, 1, 1.0),
               " wave_model_hosm: variable depth is not available in this build.");
-  EXPECT_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "ode113", 1e-12, 1e-9, 0.1, 5, false, 0, std::nullopt),
-              " wave_model_hosm: breaking model 5 is not available in this build.");
+  // The breaking models are one-dimensional.
+  periodic_grid g2 = g;
+  g2.ny = 4;
+  const std::vector<double> zero_2d(64, 0.0);
+  for (int model : {4, 5}) {
+    EXPECT_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero_2d, zero_2d, "ode113", 1e-12, 1e-9, 0.1, model, false, 0,
+                                std::nullopt),
+                " wave_model_hosm: breaking model " + std::to_string(model) +
+                    " works on one-dimensional grids only (ny = 1).");
+  }
 }
 
 // ---------------------------------------------------------------------------
