@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 #include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
@@ -30,6 +34,27 @@ bool foreign_file_in_the_way() {
   return in.gcount() > 0 && std::string_view(head, static_cast<std::size_t>(in.gcount())) != "(fftw-";
 }
 
+// Writes the planner's wisdom to a file of its own and renames it over the
+// wisdom file, so a reader (another run in the same directory) never sees a
+// half-written file and a failed write leaves the old one. Returns 1 when the
+// wisdom file was replaced, 0 otherwise.
+int export_wisdom_atomically() {
+  char* text = fftw_export_wisdom_to_string();
+  if (text == nullptr) return 0;
+  const std::string temporary = std::string(wisdom_file) + ".tmp." + std::to_string(::getpid());
+  bool written = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    written = static_cast<bool>(out);
+  }
+  fftw_free(text);
+  if (written && std::rename(temporary.c_str(), wisdom_file) == 0) return 1;
+  std::remove(temporary.c_str());
+  return 0;
+}
+
 [[noreturn]] void stop_with(const std::string& line) {
   io::write_record(io::output_unit, line);
   error_stop();
@@ -52,7 +77,7 @@ void fft_init(std::int64_t nx, std::int64_t ny, std::int64_t nx_ext, std::int64_
     io::write_free(io::output_unit, "Info: FFTW wisdom file not found. Calculating new FFTW wisdom.");
   layer.emplace(nx, ny, nx_ext, ny_ext);
   // Somebody else's file is not overwritten; the wisdom is then not kept.
-  if (wisdom_status != 0 || !foreign_file_in_the_way()) wisdom_status = fftw_export_wisdom_to_filename(wisdom_file);
+  if (wisdom_status != 0 || !foreign_file_in_the_way()) wisdom_status = export_wisdom_atomically();
 }
 
 void fft_finalize() {
