@@ -145,7 +145,9 @@ void ode_solver_rkf45::integrate(std::span<double> y, std::span<double> yp, doub
   };
 
   double dt = tout - t;
+  int evaluations = 0;
   if (m == 1) {
+    ++evaluations;
     step_estimated_ = 0;
     dense_output_count_ = 0;
     f_(t, y, yp);
@@ -227,7 +229,13 @@ void ode_solver_rkf45::integrate(std::span<double> y, std::span<double> yp, doub
 
     double esttol = 0.0;
     for (;;) {
+      if (evaluations > work_limit) {
+        iflag = 4;
+        kflag_ = 4;
+        return;
+      }
       fehl(f_, y, t, h, yp, w_);
+      evaluations += 5;
 
       double eeoet = 0.0;
       for (std::size_t k = 0; k < n; ++k) {
@@ -264,6 +272,7 @@ void ode_solver_rkf45::integrate(std::span<double> y, std::span<double> yp, doub
     t = t + h;
     std::copy(w_.s.begin(), w_.s.end(), y.begin());
     f_(t, y, yp);
+    ++evaluations;
     if (!ode_detail::all_finite(yp)) {
       fail_nonfinite();
       return;

@@ -31,6 +31,12 @@ class ode_solver_rkf45 final : public ode_solver {
   static constexpr double smallest_relerr = 2.0 * ode_detail::unit_roundoff + 1e-12;
   // Calls with too close output points before outcome 7.
   static constexpr int dense_output_limit = 10000;
+  // Right-hand-side evaluations one call may spend before it returns with
+  // outcome 4 (too much work); a caller may continue from there. Without it
+  // a right-hand side that switches on and off at every evaluation (a
+  // breaking criterion at its threshold) or a stiff state would keep a call
+  // stepping without end.
+  static constexpr int work_limit = 100000;
 
   // Stage derivatives and the new solution of one Fehlberg step.
   struct stages {

@@ -195,6 +195,29 @@ TEST(OdeSolverRkf45, UnreachableAccuracyGivesSix) {
   EXPECT_GT(y[0], 1e6);
 }
 
+// A right-hand side that flips at every evaluation (a switch at its
+// threshold) or a stiff one would keep a call stepping without end: the call
+// returns 4 once it has spent its work, and a continuation goes on from there.
+TEST(OdeSolverRkf45, TooMuchWorkGivesFourAndCanContinue) {
+  const ode_rhs stiff = [](double t, std::span<const double> y, std::span<double> yp) {
+    yp[0] = -1e6 * (y[0] - std::cos(t));
+  };
+  const counted c{stiff};
+  ode_solver_rkf45 s(1, c(), 1e-10, 1e-12);
+  std::vector<double> y{1.0}, yp(1);
+  double t = 0.0;
+  s.integrate(y, yp, t, 10.0);
+  EXPECT_EQ(s.iflag(), 4);
+  EXPECT_GT(t, 0.0);
+  EXPECT_LT(t, 10.0);
+  EXPECT_LE(*c.calls, ode_solver_rkf45::work_limit + 6);
+  EXPECT_NEAR(y[0], std::cos(t), 1e-6);
+  const double reached = t;
+  s.integrate(y, yp, t, 10.0);
+  EXPECT_EQ(s.iflag(), 4);
+  EXPECT_GT(t, reached);
+}
+
 // A state or derivative that is not finite is never accepted: outcome 6 with
 // the last finite state, not 2.
 TEST(OdeSolverRkf45, NonFiniteDerivativeGivesSix) {
