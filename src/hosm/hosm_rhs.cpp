@@ -1,5 +1,7 @@
 #include "hosm/hosm_rhs.hpp"
 
+#include "models/integer_power.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -118,11 +120,9 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
 double hosm_rhs::ramp_factor(double t, double ta, std::int32_t na) {
   const double at = std::fabs(t);
   if (!(ta > 0.0) || !(at < ta)) return 1.0;
-  const double x = at / ta;
-  double p = 1.0;
-  for (std::int32_t i = 0; i < (na < 0 ? -na : na); ++i) p *= x;
-  if (na < 0) p = 1.0 / p;
-  return 1.0 - std::exp(-p);
+  // By repeated squaring: a huge exponent costs a few dozen products, not
+  // one per unit.
+  return 1.0 - std::exp(-integer_power(at / ta, na));
 }
 
 std::int64_t hosm_rhs::ext_transform_count(std::int32_t M, std::int32_t ndim) {

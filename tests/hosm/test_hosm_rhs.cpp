@@ -241,6 +241,8 @@ TEST(HosmRamp, FactorTable) {
       {-5.0, 10.0, 3, 1.0 - std::exp(-0.125)},               // odd NA stays within [0, 1]
       {-5.0, 0.0, 3, 1.0},                                   // no infinite quotient
       {-20.0, 10.0, 3, 1.0},
+      {5.0, 10.0, 2147483647, 0.0},                          // huge exponents cost no time
+      {5.0, 10.0, -2147483647 - 1, 1.0},
   };
   for (const row& r : rows)
     EXPECT_NEAR(hosm_rhs::ramp_factor(r.t, r.ta, r.na), r.expected, 1e-15)
