@@ -57,13 +57,14 @@ void rewrite_i32(const std::string& name, std::size_t offset, std::int32_t v) {
 
 swd_writer::swd_writer(std::string_view type_name) : type_name_(type_name) {}
 
-void swd_writer::check_header_values(std::string_view file_name, std::initializer_list<header_value> values) const {
+void swd_writer::check_single_precision_header(std::string_view type_name, std::string_view file_name,
+                                               std::initializer_list<header_value> values) {
   for (const auto& [name, v] : values) {
     const float stored = static_cast<float>(v);
     const bool fits = std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max()) &&
                       (v == 0.0 || stored != 0.0f);
     if (fits) continue;
-    io::write_free(io::output_unit, "Error in ", type_name_, "::init: the header of ", file_name,
+    io::write_free(io::output_unit, "Error in ", type_name, "::init: the header of ", file_name,
                    " cannot hold ", name, " = ", v);
     io::write_free(io::output_unit, "     The field is stored in single precision.");
     error_stop();

@@ -82,7 +82,17 @@ class swd_writer {
   };
   // Reports the first value that the header of file_name cannot hold and
   // ends the run; call before begin, so that no file is left.
-  void check_header_values(std::string_view file_name, std::initializer_list<header_value> values) const;
+  void check_header_values(std::string_view file_name, std::initializer_list<header_value> values) const {
+    check_single_precision_header(type_name_, file_name, values);
+  }
+
+ public:
+  // The same check for any writer of single-precision headers; type_name
+  // names the writer in the message.
+  static void check_single_precision_header(std::string_view type_name, std::string_view file_name,
+                                            std::initializer_list<header_value> values);
+
+ protected:
 
   // Header fields 1 to 14 (up to and including the order), shape and amplitude
   // set as given, the step count remembered for the rewrite on close.

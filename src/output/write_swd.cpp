@@ -37,6 +37,10 @@ write_swd::write_swd(std::string_view file_name, const grid& g, std::int32_t swd
   if (text::trim_blanks(file_name).empty()) return;
 
   file_name_ = std::string(text::trim_blanks(file_name));
+  // Values single precision cannot hold stop the run before a file exists.
+  swd_writer::check_single_precision_header(
+      "write_swd", file_name_,
+      {{"g", g.g}, {"lscale", lscale}, {"depth", g.h}, {"dkx", g.dkx}, {"dky", g.dky}, {"dt", dt_sf}});
   unit = io::new_unit();
   io::open_or_fail(unit, file_name_,
                    {.status = io::file_status::replace,

@@ -3,6 +3,7 @@
 // the file, the step count on close, and write failures.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -385,6 +386,22 @@ TEST_F(WriteSwdDeathTest, FileThatCannotBeOpenedIsNamedAndEndsTheRun) {
   const grid g = make_grid(8, 1);
   EXPECT_EXIT(open_writer("no_such_directory/out_old.swd", g), ::testing::ExitedWithCode(2),
               "no_such_directory/out_old.swd");
+}
+
+// A header value single precision cannot hold would leave an infinity in the
+// file: the run stops before the file exists.
+TEST_F(WriteSwdDeathTest, HeaderValueBeyondSinglePrecisionStopsBeforeTheFile) {
+  const grid g = make_grid(8, 1);
+  writer_args a;
+  a.lscale = 1e300;
+  EXPECT_EXIT(
+      {
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        open_writer("huge_old.swd", g, a);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "write_swd::init: the header of huge_old.swd cannot hold lscale");
+  EXPECT_FALSE(std::filesystem::exists("huge_old.swd"));
 }
 
 TEST_F(WriteSwdDeathTest, FailedWriteIsNamedAndEndsTheRun) {
