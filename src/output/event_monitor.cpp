@@ -99,7 +99,12 @@ void place_structure(event_monitor_state& s, std::int32_t j, const structure& st
   for (std::size_t l = 0; l < y.size(); ++l) dy2[l] = (y[l] - st.y) * (y[l] - st.y) - st.r * st.r;
 
   if (dx2.front() < 0.0 || dx2.back() < 0.0 || dy2.front() < 0.0 || dy2.back() < 0.0) {
-    io::write_console(structure_message(j, " is partly outside the computational domain."));
+    // The console line as the monitor's other messages; the listing file
+    // gets it too, so the reason for the stop stands where the run's other
+    // errors do.
+    const std::string line = structure_message(j, " is partly outside the computational domain.");
+    io::write_console(line);
+    if (io::file_name(io::output_unit) != "") io::write_record(io::output_unit, line);
     error_stop();
   }
   bool any_x = false, any_y = false;

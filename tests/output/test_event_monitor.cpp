@@ -183,6 +183,21 @@ TEST_F(EventMonitorDeathTest, StructureReachingTheGridEdgeStopsTheRun) {
   }
 }
 
+// The reason for the stop also stands in the listing file.
+TEST_F(EventMonitorDeathTest, PartlyOutsideStructureIsNamedInTheListingToo) {
+  use_structures("1 10 2\n");
+  std::filesystem::remove("listing_partly.txt");
+  EXPECT_EXIT(
+      {
+        io::open(io::output_unit, "listing_partly.txt", {.status = io::file_status::replace});
+        event_monitor_init(unit_grid(20, 20), 1.0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(read_file("listing_partly.txt").find("Error: Structure number 1 is partly outside the computational domain."),
+            std::string::npos);
+}
+
 TEST_F(EventMonitorDeathTest, UnreadableStructureListsAreNamedAndEndTheRun) {
   const struct {
     const char* label;
