@@ -12,6 +12,7 @@
 #include "frame/io.hpp"
 #include "initial/initial_condition_crossingjonswap.hpp"
 #include "initial/initial_condition_fromfile.hpp"
+#include "initial/initial_condition_influx.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "initial/initial_condition_jonswap.hpp"
 #include "initial/initial_condition_stokes.hpp"
@@ -53,6 +54,10 @@ std::unique_ptr<initial_condition> make_initial_condition(const grid& sim) {
       // The Stokes solver is its own initial condition.
       if (c.SOLVER == "Stokes") return nullptr;
       return std::make_unique<initial_condition_stokes>(sim, c.AC, c.KCX, c.KCY, c.STOKES_ORDER);
+    case 6:
+      // Calm water; the waves enter through the model's influx boundary.
+      run_state().influx_active = 1;
+      return std::make_unique<initial_condition_influx>(sim);
     default:
       // Validation lets no other initial condition reach a run of this build.
       io::write_free(io::output_unit, "Unknown choice of initial condition itype.");

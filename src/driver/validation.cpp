@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "driver/feature_availability.hpp"
 #include "driver/input_messages.hpp"
 #include "driver/sea_state_check.hpp"
 #include "driver/state/config.hpp"
@@ -593,6 +592,24 @@ void check_variable_depth(const validation_run& run) {
                     "Illegal value in input file."});
 }
 
+// The influx boundary and the bathymetry belong to the HOSM model; another
+// solver would run calm water or constant depth instead. The influx
+// series drives the run forward from t = 0, and its damping zones would
+// amplify a backward one.
+void check_hosm_only_features(const validation_run& run) {
+  const auto& c = cfg();
+  if (c.ITYPE == 6 && !(c.SOLVER == "HOSM"sv))
+    refuse(run.unit, {"Error in input file:", "     Influxing (itype = 6) can only be used with the HOSM solver.",
+                      "Illegal combination of values in input file."});
+  if (c.ITYPE == 6 && c.TMAX < 0.0)
+    refuse(run.unit, {"Error in input file:", "     Influxing (itype = 6) cannot be used with a negative tmax.",
+                      "Illegal combination of values in input file."});
+  if ((c.VARDEPTH == 1 || c.VARDEPTH == 2) && !(c.SOLVER == "HOSM"sv))
+    refuse(run.unit, {"Error in input file:",
+                      "     Variable depth (vardepth = 1 or 2) can only be used with the HOSM solver.",
+                      "Illegal combination of values in input file."});
+}
+
 // ---------------------------------------------------------------------------
 // Rules 11 to 16: file names, backward run, run date, time-series points.
 // ---------------------------------------------------------------------------
@@ -660,9 +677,9 @@ void validate_input(int unit) {
   check_breaking(run);
   check_fixed_time_step(run);
   check_variable_depth(run);
+  check_hosm_only_features(run);
   settle_file_names();
   if (c.TMAX < 0.0) c.negative_tmax = true;
   c.run_date = date_stamp();
   check_points(run);
-  refuse_features_not_built(unit);
 }

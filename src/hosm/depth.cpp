@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int listing = io::output_unit;
+// Depths that differ by less than this fraction count as one.
+constexpr double flat_tolerance = 1e-9;
 
 using column = std::array<double, 3>;  // the tanh, angular-frequency and group-velocity rows
 
@@ -96,12 +98,11 @@ void depth::update(double omega) {
   const auto [lo, hi] = std::minmax_element(h_ext.begin(), h_ext.end());
   const double h_max = *hi, h_min = *lo;
   const double h_mid = h_max + alpha * (h_min - h_max);
-  if (!(h_min < h_max)) {
-    io::write_free(listing, "Variable depth (vardepth = 2) needs a bathymetry that is not flat; the depth is", h_max,
-                   " everywhere.");
-    error_stop();
-  }
-  if (!(h_min < h_mid && h_mid < h_max)) {
+  // Over a flat bed the three reference depths coincide and any weights
+  // that add up to one reproduce the depth; the first one carries it all.
+  // The interpolation onto the grid may leave differences of rounding.
+  const bool flat = !(h_max - h_min > flat_tolerance * h_max);
+  if (!flat && !(h_min < h_mid && h_mid < h_max)) {
     io::write_free(listing, "Variable depth (vardepth = 2) needs alpha_depth strictly between 0 and 1, not", alpha, ".");
     error_stop();
   }
@@ -111,7 +112,8 @@ void depth::update(double omega) {
   weight_max.assign(n, 0.0);
   weight_mid.assign(n, 0.0);
   weight_min.assign(n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
+  if (flat) std::fill(weight_max.begin(), weight_max.end(), 1.0);
+  for (std::size_t i = 0; i < n && !flat; ++i) {
     const double hi_local = h_ext[i];
     const double k = wavenumber_iteration(omega, hi_local, g);
     const double t_local = std::tanh(k * hi_local);

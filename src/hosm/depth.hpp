@@ -32,9 +32,12 @@ class depth {
   depth(const grid& sim, const grid& ext);
 
   // Fills the nine profiles for omega (rad/s) with the input keys G and
-  // ALPHA_DEPTH. Needs omega > 0, a bathymetry that is not flat and
+  // ALPHA_DEPTH. Needs omega > 0 and, for a bathymetry that is not flat,
   // 0 < ALPHA_DEPTH < 1 (three distinct reference depths); otherwise it
-  // stops the run with a message. A later call replaces the profiles.
+  // stops the run with a message. A flat bathymetry (depths within 1e-9 of
+  // each other, relative) has one depth: weights (1, 0, 0) at every point,
+  // whatever ALPHA_DEPTH holds. A later call
+  // replaces the profiles.
   void update(double omega);
 
   // Wavenumber of omega over the depth h with the input key G, by the same

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "driver/state/config.hpp"
+#include "hosm/taylor_sums.hpp"
 
 namespace {
 
@@ -84,6 +85,12 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   ws_.psih_ext.resize(nh_ext_);
   ws_.spec.resize(nh_ext_);
   ws_.eta_ext.resize(n_ext_);
+  // Over a bathymetry even the linear vertical velocity is formed on the
+  // extended grid.
+  const bool vardepth = state_.hosm_vardepth != 0;
+  if (vardepth) vardepth_ = hosm_vardepth(ext, state_, order_);
+  if (vardepth || state_.hosm_use_influx) ws_.w1_h.resize(nh_);
+  if (state_.hosm_use_influx) ws_.w1.resize(n_);
   if (M >= 2) {
     ws_.phih.resize((M - 1) * nh_ext_);
     ws_.d.resize((M - 1) * n_ext_);
@@ -145,49 +152,6 @@ void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<doub
   fft_.backward_ext_destroying(ws_.spec, out);
 }
 
-namespace {
-
-// Taylor sums of one order m at every extended-grid point, from the
-// derivative fields d[n-1] = D_n phi^(m-n+1), n = 1..m (d[0] is w itself):
-//   w        = sum_{n=1..m} eta^(n-1)/(n-1)! d_n
-//   phi_next = -sum_{n=1..m} eta^n/n! d_n        (when next is not null)
-// Powers of eta by repeated multiplication; Order is a compile-time m for
-// the common orders so the loop over the points vectorises.
-template <std::int32_t Order>
-void taylor_pass(std::int32_t m_runtime, std::size_t ne, const double* eta, const double* const* d,
-                 const double* inv_fact, double* w, double* next) {
-  const std::int32_t m = Order > 0 ? Order : m_runtime;
-  for (std::size_t i = 0; i < ne; ++i) {
-    const double e = eta[i];
-    double p = e;  // eta^(n-1) for the w term of n = 2, ...
-    double acc_w = w[i];
-    double acc_phi = -(e * w[i]);
-    for (std::int32_t n = 2; n <= m; ++n) {
-      const double dn = d[n - 1][i];
-      acc_w += (p * inv_fact[n - 1]) * dn;
-      p *= e;
-      acc_phi -= (p * inv_fact[n]) * dn;
-    }
-    w[i] = acc_w;
-    if (next) next[i] = acc_phi;
-  }
-}
-
-void taylor_dispatch(std::int32_t m, std::size_t ne, const double* eta, const double* const* d,
-                     const double* inv_fact, double* w, double* next) {
-  switch (m) {
-    case 2: return taylor_pass<2>(m, ne, eta, d, inv_fact, w, next);
-    case 3: return taylor_pass<3>(m, ne, eta, d, inv_fact, w, next);
-    case 4: return taylor_pass<4>(m, ne, eta, d, inv_fact, w, next);
-    case 5: return taylor_pass<5>(m, ne, eta, d, inv_fact, w, next);
-    case 6: return taylor_pass<6>(m, ne, eta, d, inv_fact, w, next);
-    case 7: return taylor_pass<7>(m, ne, eta, d, inv_fact, w, next);
-    case 8: return taylor_pass<8>(m, ne, eta, d, inv_fact, w, next);
-    default: return taylor_pass<0>(m, ne, eta, d, inv_fact, w, next);
-  }
-}
-
-}  // namespace
 
 void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
                                  std::int32_t M, std::span<double> w_order) {
@@ -209,11 +173,21 @@ void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<cons
       fft_.backward_ext_destroying(ws_.spec, std::span<double>(out, ne));
     }
     if (m == 1 && last) return;  // order 1: the linear vertical velocity alone
-    taylor_dispatch(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w,
-                    last ? nullptr : ws_.phi_next.data());
+    taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), d_fields_.data(), inv_fact_.data(), w,
+                last ? nullptr : ws_.phi_next.data());
     if (!last)
       fft_.forward_ext(ws_.phi_next, std::span<cplx>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));
   }
+}
+
+void hosm_rhs::vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+                                           std::int32_t M, std::span<double> w_order) {
+  vardepth_.vertical_velocity_vardepth1(fft_, eta_ext, psih_ext, M, w_order);
+}
+
+void hosm_rhs::vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+                                           std::int32_t M, std::span<double> w_order) {
+  vardepth_.vertical_velocity_vardepth2(fft_, eta_ext, psih_ext, M, w_order);
 }
 
 namespace {
@@ -294,7 +268,11 @@ void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx
                            std::span<const cplx> psih_ext, std::span<double> w_order,
                            std::span<double> n_eta, std::span<double> n_psi, std::int32_t M,
                            std::span<double> eta_x, std::span<double> psi_x) {
-  vertical_velocity(eta_ext, psih_ext, M, w_order);
+  switch (state_.hosm_vardepth) {
+    case 1: vertical_velocity_vardepth1(eta_ext, psih_ext, M, w_order); break;
+    case 2: vertical_velocity_vardepth2(eta_ext, psih_ext, M, w_order); break;
+    default: vertical_velocity(eta_ext, psih_ext, M, w_order);
+  }
   if (M < 2) {
     std::fill(n_eta.begin(), n_eta.end(), 0.0);
     std::fill(n_psi.begin(), n_psi.end(), 0.0);
@@ -354,19 +332,54 @@ void hosm_rhs::add_breaking_terms(double t, std::int32_t model, std::int32_t M) 
   }
 }
 
+double hosm_rhs::influx_source(double t, std::span<const double> time, std::span<const double> signal) {
+  // First sample later than t: the segment (k-1, k) holds t.
+  const std::size_t k = std::size_t(std::upper_bound(time.begin(), time.end(), t) - time.begin());
+  if (k == 0) return signal.front();
+  // The adaptive integrators may look slightly past the last sample; the
+  // signal is held there rather than extrapolated.
+  if (k == time.size()) return signal.back();
+  return signal[k] + (t - time[k]) * (signal[k] - signal[k - 1]) / (time[k] - time[k - 1]);
+}
+
+void hosm_rhs::add_influx_terms(double t, std::span<const double> eta, std::span<const double> psi,
+                                std::span<double> eta_t, std::span<double> psi_t) {
+  // eta_t and psi_t hold the restricted nonlinear terms, ws_.w1 the linear
+  // vertical velocity: weight the first, damp towards calm water at the
+  // periodic end and feed the source in at the influx point.
+  const double g = config().G;
+  const double s2 = 2.0 * influx_source(t, state_.hosm_infl_time, state_.hosm_infl_signal);
+  const double* ramp = state_.hosm_infl_ramp.data();
+  const double* damping = state_.hosm_infl_damping.data();
+  const double* shape = state_.hosm_infl_shape.data();
+  for (std::size_t i = 0; i < n_; ++i) {
+    eta_t[i] = ramp[i] * eta_t[i] + ws_.w1[i] - damping[i] * eta[i] + s2 * shape[i];
+    psi_t[i] = ramp[i] * psi_t[i] - g * eta[i] - damping[i] * psi[i];
+  }
+}
+
 void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double> psi,
                    std::span<double> eta_t, std::span<double> psi_t, std::int32_t M) {
   const config_state& cfg = config();
   const double g = cfg.G;
   M = std::clamp<std::int32_t>(M, 1, order_);
   const std::int32_t breaking_model = ndim_ == 1 && (cfg.BREAKING == 4 || cfg.BREAKING == 5) ? cfg.BREAKING : 0;
+  const bool influx = state_.hosm_use_influx;
+  const bool vardepth = state_.hosm_vardepth != 0;
 
   fft_.forward(eta, ws_.etah);
   fft_.forward(psi, ws_.psih);
 
-  if (M == 1 && breaking_model == 0) {
+  if (M == 1 && breaking_model == 0 && !vardepth) {
     // Linear waves: the products vanish, nothing is formed on the extended grid.
     for (std::size_t i = 0; i < nh_; ++i) ws_.eta_t_h[i] = linear_w_[i] * ws_.psih[i];
+    if (influx) {
+      fft_.backward(ws_.eta_t_h, ws_.w1);
+      std::fill(eta_t.begin(), eta_t.end(), 0.0);
+      std::fill(psi_t.begin(), psi_t.end(), 0.0);
+      add_influx_terms(t, eta, psi, eta_t, psi_t);
+      return;
+    }
     fft_.backward(ws_.eta_t_h, eta_t);
     for (std::size_t i = 0; i < n_; ++i) psi_t[i] = -(g * eta[i]);
     return;
@@ -384,18 +397,37 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
   if (breaking_model != 0) add_breaking_terms(t, breaking_model, M);
 
   // Back to the simulation grid once: the nonlinear terms, weighted by the
-  // start-up ramp, plus the linear parts (W_1 spectrally, -g eta).
-  const double r = ramp_factor(t, cfg.TA, cfg.NA);
+  // start-up ramp or the influx profile, plus the linear parts (W_1, -g eta).
+  // Over constant depth W_1 is formed spectrally on the simulation grid; over
+  // a bathymetry it has modes beyond it and is restricted like the rest.
   fft_.forward_ext(ws_.n_eta, ws_.spec);
   fft_.spectrum_truncate(ws_.spec, ws_.eta_t_h);
   fft_.forward_ext(ws_.n_psi, ws_.spec);
   fft_.spectrum_truncate(ws_.spec, ws_.psi_t_h);
+  cplx* w1_h = ws_.w1_h.data();
+  if (vardepth) {
+    fft_.forward_ext(std::span<const double>(ws_.w_order.data(), n_ext_), ws_.spec);
+    fft_.spectrum_truncate(ws_.spec, ws_.w1_h);
+  } else if (influx) {
+    for (std::size_t i = 0; i < nh_; ++i) w1_h[i] = linear_w_[i] * ws_.psih[i];
+  }
+  if (influx) {
+    fft_.backward(ws_.w1_h, ws_.w1);
+    fft_.backward(ws_.eta_t_h, eta_t);
+    fft_.backward(ws_.psi_t_h, psi_t);
+    add_influx_terms(t, eta, psi, eta_t, psi_t);
+    return;
+  }
+  const double r = ramp_factor(t, cfg.TA, cfg.NA);
   if (r != 1.0)
     for (std::size_t i = 0; i < nh_; ++i) {
       ws_.eta_t_h[i] *= r;
       ws_.psi_t_h[i] *= r;
     }
-  for (std::size_t i = 0; i < nh_; ++i) ws_.eta_t_h[i] += linear_w_[i] * ws_.psih[i];
+  if (vardepth)
+    for (std::size_t i = 0; i < nh_; ++i) ws_.eta_t_h[i] += w1_h[i];
+  else
+    for (std::size_t i = 0; i < nh_; ++i) ws_.eta_t_h[i] += linear_w_[i] * ws_.psih[i];
   fft_.backward(ws_.eta_t_h, eta_t);
   fft_.backward(ws_.psi_t_h, psi_t);
   for (std::size_t i = 0; i < n_; ++i) psi_t[i] -= g * eta[i];

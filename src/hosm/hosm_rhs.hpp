@@ -2,7 +2,8 @@
 // Right-hand side of the high-order spectral (HOSM) model of order M.
 //
 // d eta/dt and d psi/dt for a surface elevation eta and surface potential psi
-// on the simulation grid, over constant finite or infinite depth:
+// on the simulation grid, over constant finite or infinite depth (or, in one
+// dimension, over a bathymetry: hosm_vardepth):
 //
 //   eta_t = W_1 + [ sum_{m=2..M} W_m - grad eta . grad psi
 //                   + |grad eta|^2 sum_{m=1..M-2} W_m ]
@@ -21,17 +22,27 @@
 // for every order, M = 1 included. Two-dimensional grids carry no breaking
 // model (the model constructor refuses one).
 //
+// With the influx boundary (one-dimensional grids) there is no start-up
+// ramp; instead, on the simulation grid,
+//   eta_t = ramp(x) N_eta + W_1 - damping(x) eta + 2 s(t) shape(x)
+//   psi_t = ramp(x) N_psi - g eta - damping(x) psi
+// with N the restricted nonlinear terms, ramp, damping and shape the influx
+// profiles and s(t) the source signal interpolated linearly between its
+// samples (held at its first and last values outside them).
+//
 // An object owns every array a call needs (the wavenumber arrays that the
 // model constructor fills, and a workspace of pre-sized buffers), so a call
 // allocates nothing and makes no transform plan. Not reentrant: one call at
 // a time per object, and the FFT layer is shared.
 
+#include <array>
 #include <complex>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "hosm/hosm_breaking.hpp"
+#include "hosm/hosm_vardepth.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
@@ -48,6 +59,24 @@ struct hosm_module_state {
   std::vector<double> hosm_tanh_kh;  // tanh(|k| h); 1 over infinite depth
   std::vector<double> hosm_kx;       // kx, Nyquist column zero for even nx_ext
   std::vector<double> hosm_ky;       // ky in FFT order, Nyquist row zero for even ny_ext
+
+  // Influx boundary: profiles of nx values on the simulation grid, and the
+  // source signal at the sample times.
+  std::vector<double> hosm_infl_ramp;     // weight of the nonlinear terms
+  std::vector<double> hosm_infl_damping;  // damping rate (1/s) of eta and psi
+  std::vector<double> hosm_infl_shape;    // 1 at the influx point, 0 elsewhere
+  std::vector<double> hosm_infl_time;     // increasing sample times
+  std::vector<double> hosm_infl_signal;   // source per unit length at those times
+
+  // Variable depth (see hosm/hosm_vardepth.hpp). First formulation:
+  // hosm_tanh_kh holds tanh(|k| h0).
+  double hosm_h0 = 0.0;                    // reference depth
+  std::vector<double> hosm_depth_ext;      // h(x) at the extended grid's points
+  std::vector<double> hosm_sech_kh;        // 1/cosh(|k| h0)
+  // Second formulation: T_min, T_ref, T_max (tanh(|k| h_j)/|k|, 1 at k = 0),
+  // tanh(|k| h_min), tanh(|k| h_ref), tanh(|k| h_max) on the extended half
+  // spectrum; weights w_min, w_ref, w_max at the extended grid's points.
+  std::array<std::vector<double>, 9> hosm_vardepth2_coef;
 };
 
 // Fills the module state from the extended grid: |k|, tanh(|k| h), kx and ky,
@@ -68,6 +97,11 @@ class hosm_rhs {
   // grid: w_order holds M fields (nx_ext, ny_ext), field m-1 of order m.
   void vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
                          std::int32_t M, std::span<double> w_order);
+  // The same over the bathymetry, first and second formulation.
+  void vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+                                   std::int32_t M, std::span<double> w_order);
+  void vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+                                   std::int32_t M, std::span<double> w_order);
 
   // Nonlinear parts (orders 2..M) of d eta/dt and d psi/dt on the extended
   // grid from eta_ext and the padded spectra of eta and psi. w_order receives
@@ -84,6 +118,9 @@ class hosm_rhs {
   // Start-up weight of the nonlinear terms at time t from TA and NA:
   // 1 - exp(-(|t|/TA)^NA) while TA > 0 and |t| < TA, else 1.
   static double ramp_factor(double t, double ta, std::int32_t na);
+  // The influx source at time t: linear between the samples that bracket t,
+  // the first or last sample's value before or after them.
+  static double influx_source(double t, std::span<const double> time, std::span<const double> signal);
 
   const hosm_module_state& state() const { return state_; }
   // Breaking models 4 and 5 with the state of model 5 (one-dimensional grids).
@@ -107,9 +144,13 @@ class hosm_rhs {
 
   void add_breaking_terms(double t, std::int32_t model, std::int32_t M);
 
+  void add_influx_terms(double t, std::span<const double> eta, std::span<const double> psi,
+                        std::span<double> eta_t, std::span<double> psi_t);
+
   fft_layer fft_;
   hosm_module_state state_;
   hosm_breaking breaking_;
+  hosm_vardepth vardepth_;
   std::int32_t order_;
   std::int32_t ndim_;
   std::size_t n_, nh_;          // simulation grid: points, half-spectrum entries
@@ -137,6 +178,8 @@ class hosm_rhs {
   };
   struct workspace {
     buffer<cplx> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
+    buffer<cplx> w1_h;                          // W_1 restricted (influx, variable depth)
+    buffer<double> w1;                          // W_1 on the simulation grid (influx)
     buffer<cplx> etah_ext, psih_ext, spec;      // extended half spectra
     buffer<cplx> phih;                          // phi^(2..order) at z = 0
     buffer<double> eta_ext, d, phi_next;  // d: derivative fields D_2..D_M

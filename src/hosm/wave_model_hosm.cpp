@@ -1,11 +1,15 @@
 #include "hosm/wave_model_hosm.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
+#include "hosm/depth.hpp"
+#include "hosm/influx.hpp"
 #include "hosm/wave_geometry.hpp"
 #include "numerics/ode_solver_ode113.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
@@ -18,6 +22,62 @@ namespace {
   error_stop();
 }
 
+// The influx profiles and source, and the bathymetry with what its
+// formulation needs; the influx and depth objects live only while they are
+// copied.
+void fill_boundary_state(hosm_module_state& state, const grid& sim, const grid& ext, bool influx_on,
+                         std::int32_t vardepth, std::optional<double> omp) {
+  std::optional<influx> inf;
+  if (influx_on) {
+    inf.emplace(sim);
+    state.hosm_infl_ramp = inf->nonlinear_ramp();
+    state.hosm_infl_damping = inf->damping_profile();
+    state.hosm_infl_shape = inf->influx_indicator();
+    state.hosm_infl_time = inf->time;
+  }
+  std::optional<depth> dep;
+  if (vardepth != 0) {
+    dep.emplace(sim, ext);
+    state.hosm_depth_ext = dep->h_ext;
+  }
+  if (influx_on) {
+    // The source radiates waves of the recorded elevation into the depth at
+    // the influx point.
+    const double h = dep ? dep->h[std::size_t(inf->i_influx)] : config().H;
+    state.hosm_infl_signal = inf->source_series(h);
+  }
+  if (vardepth == 1) {
+    state.hosm_h0 = dep->h0;
+    const std::vector<double> k = ext.get_k();
+    state.hosm_sech_kh.resize(k.size());
+    for (std::size_t i = 0; i < k.size(); ++i) {
+      state.hosm_tanh_kh[i] = std::tanh(k[i] * state.hosm_h0);
+      state.hosm_sech_kh[i] = 1.0 / std::cosh(k[i] * state.hosm_h0);
+    }
+  }
+  if (vardepth == 2) {
+    // The weights match the local dispersion at one angular frequency: the
+    // influx series' peak, else the initial sea state's.
+    double omega = 0.0;
+    if (influx_on) {
+      omega = inf->omega_peak;
+    } else if (omp) {
+      omega = *omp;
+    } else {
+      stop_with(io::free_line(
+          "Peak frequency omp must be given to wave model when not using influxing and vardepth = 2."));
+    }
+    dep->update(omega);
+    // Each reference depth's weight, tanh factor and factor over k go to the
+    // arrays that the operator pairs: weights 9, 8, 7 (max, mid, min), tanh
+    // factors 6, 5, 4, factors over k 3, 2, 1.
+    const std::vector<double>* profiles[9] = {&dep->weight_max,      &dep->weight_mid,      &dep->weight_min,
+                                              &dep->tanh_max,        &dep->tanh_mid,        &dep->tanh_min,
+                                              &dep->tanh_over_k_max, &dep->tanh_over_k_mid, &dep->tanh_over_k_min};
+    for (std::size_t p = 0; p < 9; ++p) state.hosm_vardepth2_coef[8 - p] = *profiles[p];
+  }
+}
+
 }  // namespace
 
 wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t order,
@@ -25,14 +85,16 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
                                  std::string_view odesolver, double abst, double relt, double dt,
                                  std::int32_t breaking, std::optional<bool> use_influx,
                                  std::int32_t vardepth, std::optional<double> omp) {
-  (void)omp;  // only the variable-depth formulation reads the peak frequency
   init_base(sim, ext);
+  const bool influx_on = use_influx.value_or(false);
 
-  // What this build does not carry stops here, before anything is integrated.
-  if (use_influx.value_or(false))
-    stop_with(io::free_line("wave_model_hosm: the influx boundary is not available in this build."));
-  if (vardepth != 0)
-    stop_with(io::free_line("wave_model_hosm: variable depth is not available in this build."));
+  // The influx profiles and the bathymetry vary along x only.
+  if (influx_on && sim.ndim != 1)
+    stop_with(io::free_line("wave_model_hosm: the influx boundary works on one-dimensional grids only (ny = 1)."));
+  if (vardepth < 0 || vardepth > 2)
+    stop_with(io::free_line("wave_model_hosm: vardepth must be 0, 1 or 2, not", vardepth, "."));
+  if (vardepth != 0 && sim.ndim != 1)
+    stop_with(io::free_line("wave_model_hosm: variable depth works on one-dimensional grids only (ny = 1)."));
   if ((breaking == 4 || breaking == 5) && sim.ndim != 1)
     stop_with(io::free_line("wave_model_hosm: breaking model", breaking,
                             " works on one-dimensional grids only (ny = 1)."));
@@ -43,8 +105,9 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
                             static_cast<long long>(n), "."));
 
   hosm_module_state state = make_hosm_module_state(ext);
-  state.hosm_use_influx = false;
+  state.hosm_use_influx = influx_on;
   state.hosm_vardepth = vardepth;
+  fill_boundary_state(state, sim, ext, influx_on, vardepth, omp);
   rhs_ = std::make_unique<hosm_rhs>(sim, ext, std::move(state), order);
   call_count_ = std::make_unique<std::int64_t>(0);
 

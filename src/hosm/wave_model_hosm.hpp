@@ -5,7 +5,11 @@
 // simulation grid, is advanced by an ODE integrator ("ode113", "rkf45" or
 // "rkf45_step") with the right-hand side of hosm_rhs: nonlinear terms up to
 // order M formed without aliasing on the extended grid, over constant finite
-// or infinite depth, in one or two dimensions.
+// or infinite depth, in one or two dimensions. One-dimensional runs may add
+// the influx wavemaker (hosm/influx.hpp: waves fed in at one grid point from
+// the series of INFLUX_FILE, damped at the periodic end) and a bathymetry
+// read from BATHYMETRY_FILE (hosm/depth.hpp) in one of two formulations
+// (hosm/hosm_vardepth.hpp).
 //
 // The state lives packed as the integrator sees it, y = [eta; psi] and
 // yp = [eta_t; psi_t] (x fastest), so a step hands it over without copies.
@@ -35,9 +39,10 @@ class wave_model_hosm final : public wave_model {
   // integrators' tolerances; dt: the fixed step. breaking 1 and 2 are the
   // fixed-step integrator's filters, 3 changes nothing, 4 and 5 are the
   // breaking models of the right-hand side (one-dimensional grids only; a
-  // two-dimensional grid stops the run with a message). The influx boundary
-  // and variable depth are not available: asking for them stops the run with
-  // a message.
+  // two-dimensional grid stops the run with a message). use_influx: the
+  // influx boundary (absent: off). vardepth: 0 constant depth, 1 or 2 the
+  // bathymetry's formulation; the second needs an angular frequency for its
+  // weights, the influx series' peak or else omp (absent: the run stops).
   wave_model_hosm(const grid& sim, const grid& ext, std::int32_t M, std::span<const double> eta0,
                   std::span<const double> psi0, std::string_view odesolver, double abst, double relt,
                   double dt, std::int32_t breaking, std::optional<bool> use_influx, std::int32_t vardepth,

@@ -358,27 +358,49 @@ TEST_F(validation_refusals, grid) { check(grid_cases()); }
 TEST_F(validation_refusals, outputs) { check(output_cases()); }
 TEST_F(validation_refusals, numerics_depth_and_points) { check(numerics_and_point_cases()); }
 
-// Features that are not built yet stop after every rule has passed, each
-// with one line naming it.
-TEST_F(validation_refusals, features_not_in_this_build) {
+// The influx boundary and the bathymetry exist in the HOSM model only, and
+// the influx boundary drives runs forward in time only.
+TEST_F(validation_refusals, influx_and_bathymetry_need_a_forward_hosm_run) {
   touch("validation_influx.dat");
   touch("validation_bathymetry.dat");
-  testing_support::write_file("validation_spectrum.dat",
-                              "n_freq\n2\nn_dir\n1\nfreqs\n0.05 0.1\ndirs\n0.0\nspectrum\n1.0\n2.0\n");
+  const auto influx = [](config_state& c) {
+    quiet_linear_sea(c);
+    c.ITYPE = 6;
+    c.KPJ = 0.05;  // the wavenumber range counts in multiples of it
+    c.INFLUX_FILE = "validation_influx.dat";
+  };
+  const auto hosm = [](config_state& c) {
+    c.SOLVER = "HOSM";
+    c.M = 3;
+  };
   const std::vector<refusal_case> cases = {
-      {"influx",
-       [](config_state& c) {
-         quiet_linear_sea(c);
-         c.ITYPE = 6;
-         c.KPJ = 0.05;
-         c.INFLUX_FILE = "validation_influx.dat";
+      {"influx with the linear solver", influx,
+       {" Error in input file:", "      Influxing (itype = 6) can only be used with the HOSM solver.",
+        value_combination}},
+      {"backward influx run",
+       [&](config_state& c) {
+         influx(c);
+         hosm(c);
+         c.TMAX = -100.0;
        },
-       {" Error in input file: itype = 6 (influxing) is not available in this build."}},
-      {"variable depth",
+       {" Error in input file:", "      Influxing (itype = 6) cannot be used with a negative tmax.",
+        value_combination}},
+      {"variable depth with the linear solver",
        [](config_state& c) { quiet_linear_sea(c); c.VARDEPTH = 1; c.BATHYMETRY_FILE = "validation_bathymetry.dat"; },
-       {" Error in input file: vardepth = 1 or 2 (variable depth) is not available in this build."}},
+       {" Error in input file:", "      Variable depth (vardepth = 1 or 2) can only be used with the HOSM solver.",
+        value_combination}},
   };
   check(cases);
+  for (const int vardepth : {1, 2}) {
+    SCOPED_TRACE(vardepth);
+    const std::vector<std::string> listing = validate([&](config_state& c) {
+      influx(c);
+      hosm(c);
+      c.VARDEPTH = vardepth;
+      c.BATHYMETRY_FILE = "validation_bathymetry.dat";
+    });
+    for (const std::string& line : listing) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

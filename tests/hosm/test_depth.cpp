@@ -243,7 +243,8 @@ TEST_F(Depth, UnreadableLinesAreInputErrors) {
   EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "cannot open missing.dat");
 }
 
-// update needs three distinct reference depths and a positive frequency.
+// update needs three distinct reference depths (or a flat bed) and a
+// positive frequency.
 TEST_F(DepthUpdate, StopsWithoutThreeDistinctDepthsOrAFrequency) {
   for (const double alpha : {0.0, 1.0, 1.5, -0.2}) {
     config().ALPHA_DEPTH = alpha;
@@ -256,10 +257,23 @@ TEST_F(DepthUpdate, StopsWithoutThreeDistinctDepthsOrAFrequency) {
     depth d(sim_grid(), ext_grid());
     EXPECT_STOP(d.update(w), " depth::update: the angular frequency must be positive, not " + io::format_free_real(w) + ".");
   }
+}
+
+// A flat bed is its own single reference depth, whatever ALPHA_DEPTH holds.
+TEST_F(DepthUpdate, FlatBedPutsTheWholeWeightOnItsDepth) {
   write("0 5\n64 5\n");
+  config().ALPHA_DEPTH = 0.0;
   depth flat(sim_grid(), ext_grid());
-  EXPECT_STOP(flat.update(omega),
-              " Variable depth (vardepth = 2) needs a bathymetry that is not flat; the depth is 5.0 everywhere.");
+  flat.update(omega);
+  for (std::size_t i = 0; i < flat.weight_max.size(); ++i) {
+    ASSERT_EQ(flat.weight_max[i], 1.0);
+    ASSERT_EQ(flat.weight_mid[i], 0.0);
+    ASSERT_EQ(flat.weight_min[i], 0.0);
+  }
+  for (std::size_t p = 1; p < flat.tanh_max.size(); ++p) {
+    ASSERT_EQ(flat.tanh_max[p], std::tanh(5.0 * flat.k_abs_ext[p]));
+    ASSERT_EQ(flat.tanh_min[p], flat.tanh_max[p]);
+  }
 }
 
 }  // namespace

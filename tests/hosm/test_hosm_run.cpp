@@ -90,3 +90,76 @@ TEST(HosmRun, WaveDataFileCarriesThePotentialAtTheStillWaterLevel) {
   }
   reset_config();
 }
+
+// ---------------------------------------------------------------------------
+// Runs of the program with the influx wavemaker and over a bathymetry: each
+// ends normally and writes every step it announces, with finite values.
+
+namespace {
+
+std::string pair_line(double a, double b) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.17g %.17g\n", a, b);
+  return buf;
+}
+
+struct bed_run_case {
+  const char* name;
+  const char* keys;  // besides the grid and the output
+  bool influx;
+};
+
+class HosmBedRun : public ::testing::TestWithParam<bed_run_case> {};
+
+}  // namespace
+
+TEST_P(HosmBedRun, EndsNormallyWithASoundWaveDataFile) {
+  const bed_run_case c = GetParam();
+  testing_support::work_dir dir;
+  constexpr double pi = 3.141592653589793, amp = 0.01, omega = 2.0 * pi / 2.5;
+  {
+    // A 2.5 s wave for 80 s; a bed from 1 m down to 0.5 m over the middle
+    // of the 128 m domain and back at its end.
+    std::ofstream series("influx.dat");
+    series << "# t eta\n";
+    for (int i = 0; i <= 1600; ++i) series << pair_line(0.05 * i, amp * std::cos(omega * 0.05 * i));
+    std::ofstream bed("bathymetry.dat");
+    bed << pair_line(0.0, 1.0) << pair_line(48.0, 1.0) << pair_line(72.0, 0.5) << pair_line(104.0, 0.5)
+        << pair_line(120.0, 1.0) << pair_line(130.0, 1.0);
+    std::ofstream in("run.nml");
+    in << "&HOSM\n  SOLVER = 'HOSM'\n  M = 3\n  NDIM = 1\n  NX = 256\n  KXMAX = 6.283185307179586\n"
+          "  H = 1.0\n  TMAX = 30.0\n  SF_NOUT = 4\n  OUTPUT(1) = 'swd'\n  OUTFILE = 'run'\n"
+       << c.keys << "/\n";
+  }
+  ASSERT_EQ(std::system((std::string(KEPLI_BINARY) + " run.nml > console.txt 2>&1").c_str()), 0);
+  const swd_test::swd_file f = swd_test::read_swd("run.swd");
+  EXPECT_EQ(f.header.order, 3);
+  ASSERT_EQ(f.header.steps, 5);  // the input's four and the one validation adds
+  ASSERT_EQ(f.steps.size(), 5u);
+  for (const auto& step : f.steps)
+    for (const auto& array : step)
+      for (const auto& v : array) ASSERT_TRUE(std::isfinite(v.real()) && std::isfinite(v.imag()));
+  const auto& eta_first = f.steps.front()[0];
+  const auto& eta_last = f.steps.back()[0];
+  if (!c.influx) {
+    EXPECT_GT(max_abs(eta_first), 0.0);
+    return;
+  }
+  // Calm at the start; at the end the recorded wave fills the domain at its
+  // wavenumber over 1 m of water (k = 0.90 rad/m, line 18 of dk = 0.049).
+  EXPECT_EQ(max_abs(eta_first), 0.0);
+  std::size_t peak = 0;
+  for (std::size_t j = 1; j < eta_last.size(); ++j)
+    if (std::abs(eta_last[j]) > std::abs(eta_last[peak])) peak = j;
+  EXPECT_NEAR(double(peak), 18.0, 1.0);
+  EXPECT_GT(std::abs(eta_last[peak]), 0.1 * amp);
+  EXPECT_LT(std::abs(eta_last[peak]), 2.0 * amp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, HosmBedRun,
+    ::testing::Values(bed_run_case{"influx", "  ITYPE = 6\n  INFLUX_POS = 32.0\n", true},
+                      bed_run_case{"influx_over_second_formulation", "  ITYPE = 6\n  INFLUX_POS = 32.0\n  VARDEPTH = 2\n", true},
+                      bed_run_case{"first_formulation", "  VARDEPTH = 1\n  MB = 2\n  KPJ = 0.9\n  HS = 0.02\n", false},
+                      bed_run_case{"second_formulation", "  VARDEPTH = 2\n  KPJ = 0.9\n  HS = 0.02\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });

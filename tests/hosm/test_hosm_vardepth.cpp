@@ -1,0 +1,303 @@
+// The HOSM model over a bathymetry and with the influx wavemaker: a flat
+// bed gives the constant-depth right-hand side in both formulations, the
+// second formulation's operator is the local constant-depth one over flat
+// stretches of the bed, a linear wave fed in by the wavemaker carries the
+// recorded amplitude and shoals over a slope as the energy flux demands, and
+// the source signal between and beyond its samples.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/state/config.hpp"
+#include "hosm/hosm_rhs.hpp"
+#include "hosm/wave_model_hosm.hpp"
+#include "hosm_fixture.hpp"
+#include "numerics/expect_stop.hpp"
+#include "testing/work_dir.hpp"
+
+using namespace hosm_test;
+
+namespace {
+
+using vec = std::vector<double>;
+constexpr double pi = 3.141592653589793;
+
+class HosmBathymetry : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_config(); }
+  void TearDown() override { reset_config(); }
+  testing_support::work_dir dir_;
+};
+
+std::string pair_line(double a, double b) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.17g %.17g\n", a, b);
+  return buf;
+}
+
+// A bathymetry linear between the points (x, h).
+void write_bathymetry(const std::vector<std::pair<double, double>>& points) {
+  std::string text = "# x (m)  depth (m)\n";
+  for (const auto& [x, h] : points) text += pair_line(x, h);
+  testing_support::write_file("bathymetry.dat", text);
+}
+
+// a cos(omega t) every dt from 0 to t_end.
+void write_influx_series(double a, double omega, double dt, double t_end) {
+  std::string text = "# time (s)  elevation (m)\n";
+  for (int i = 0; i * dt <= t_end + 1e-9; ++i) text += pair_line(i * dt, a * std::cos(omega * i * dt));
+  testing_support::write_file("influx.dat", text);
+}
+
+wave_model_hosm make_model(const periodic_grid& g, int M, const vec& eta, const vec& psi, bool influx,
+                           int vardepth, std::optional<double> omp, double relt = 1e-9) {
+  return wave_model_hosm(g.sim(), g.ext(), M, eta, psi, "ode113", 1e-12, relt, 0.1, 0, influx, vardepth, omp);
+}
+
+struct derivatives {
+  vec eta_t, psi_t;
+};
+derivatives rhs_of(wave_model_hosm& m, const vec& eta, const vec& psi, int M) {
+  derivatives d{vec(eta.size()), vec(eta.size())};
+  m.rhs(0.0, eta, psi, d.eta_t, d.psi_t, M);
+  return d;
+}
+
+// k with omega^2 = g k tanh(k h), by bisection to rounding.
+double exact_k(double omega, double h, double g) {
+  double lo = 0.0, hi = omega * omega / g + omega / std::sqrt(g * h) + 1.0;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (g * mid * std::tanh(mid * h) < omega * omega ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+double group_velocity(double omega, double h, double g) {
+  const double k = exact_k(omega, h, g);
+  return 0.5 * omega / k * (1.0 + 2.0 * k * h / std::sinh(2.0 * k * h));
+}
+
+// Least-squares fit of A cos(omega t) + B sin(omega t) + C: the amplitude
+// hypot(A, B) and the rms residual.
+struct harmonic_fit {
+  double amplitude, residual;
+};
+harmonic_fit fit_harmonic(double omega, const vec& t, const vec& v) {
+  double m[3][3] = {}, r[3] = {};
+  for (std::size_t j = 0; j < t.size(); ++j) {
+    const double b[3] = {std::cos(omega * t[j]), std::sin(omega * t[j]), 1.0};
+    for (int a = 0; a < 3; ++a) {
+      r[a] += b[a] * v[j];
+      for (int c = 0; c < 3; ++c) m[a][c] += b[a] * b[c];
+    }
+  }
+  const auto det = [](const double x[3][3]) {
+    return x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) - x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
+           x[0][2] * (x[1][0] * x[2][1] - x[1][1] * x[2][0]);
+  };
+  double coef[3];
+  for (int a = 0; a < 3; ++a) {
+    double x[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int c = 0; c < 3; ++c) x[i][c] = c == a ? r[i] : m[i][c];
+    coef[a] = det(x) / det(m);
+  }
+  double res = 0.0;
+  for (std::size_t j = 0; j < t.size(); ++j) {
+    const double fit = coef[0] * std::cos(omega * t[j]) + coef[1] * std::sin(omega * t[j]) + coef[2];
+    res += (v[j] - fit) * (v[j] - fit);
+  }
+  return {std::hypot(coef[0], coef[1]), std::sqrt(res / double(t.size()))};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// A flat bed at the constant depth: both formulations give the constant-depth
+// derivatives of a random sea, at every order.
+
+TEST_F(HosmBathymetry, FlatBedGivesTheConstantDepthRightHandSide) {
+  periodic_grid g;
+  g.nx = 64;
+  g.dkx = 0.1;
+  g.h = 6.0;
+  const double lx = g.lx();
+  sparse_field eta, psi;
+  for (int i = 1; i <= 12; ++i) {
+    const double k = i * g.dkx, a = 0.04 / k / std::sqrt(12.0);
+    eta += sparse_field::cosine(i, 0, a, 0.7 * i);
+    psi += sparse_field::sine(i, 0, a * g.omega(k) / k / g.tanh_kh(k), 0.7 * i);
+  }
+  write_bathymetry({{-1.0, 6.0}, {lx + 1.0, 6.0}});
+  config().MB = 3;
+  config().H = 6.0;
+  for (int M : {1, 3, 4}) {
+    g.fx = std::max(M, 2);
+    const vec e = eta.sample(g), p = psi.sample(g);
+    wave_model_hosm flat = make_model(g, M, e, p, false, 0, std::nullopt);
+    const derivatives ref = rhs_of(flat, e, p, M);
+    for (int vardepth : {1, 2}) {
+      wave_model_hosm bed = make_model(g, M, e, p, false, vardepth, 1.3);
+      const derivatives d = rhs_of(bed, e, p, M);
+      EXPECT_LT(max_abs_diff(d.eta_t, ref.eta_t), 1e-13 * max_abs(ref.eta_t)) << "M " << M << ", vardepth " << vardepth;
+      EXPECT_LT(max_abs_diff(d.psi_t, ref.psi_t), 1e-13 * max_abs(ref.psi_t)) << "M " << M << ", vardepth " << vardepth;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Second formulation: over a stretch of the bed at the largest (smallest)
+// depth the weights are (1, 0, 0) ((0, 0, 1)), so a wave packet there sees
+// the constant-depth vertical velocity of that depth, at any wavenumber
+// (the weights are matched at one frequency only).
+
+TEST_F(HosmBathymetry, SecondFormulationIsTheLocalDepthOverFlatStretches) {
+  periodic_grid g;
+  g.nx = 512;
+  g.dkx = 2.0 * pi / 400.0;
+  g.fx = 2;
+  const double lx = g.lx();
+  const double deep = 8.0, shallow = 2.0;
+  write_bathymetry({{0.0, deep}, {0.42 * lx, deep}, {0.5 * lx, shallow}, {0.92 * lx, shallow}, {lx, deep}});
+  // A packet of wavelength 10 m (k h from 1.3 to 5) in the middle of each
+  // stretch, 24 m wide: its tails at the slopes are far below rounding.
+  const auto packet = [&](double x0) {
+    vec psi(std::size_t(g.nx));
+    for (int i = 0; i < g.nx; ++i) {
+      const double x = i * lx / g.nx, s = (x - x0) / 12.0;
+      psi[std::size_t(i)] = std::exp(-s * s) * std::cos(2.0 * pi * x / 10.0);
+    }
+    return psi;
+  };
+  const vec zero(std::size_t(g.nx), 0.0);
+  wave_model_hosm bed = make_model(g, 1, zero, zero, false, 2, 1.2);
+  struct stretch {
+    double x0, h;
+  };
+  for (const stretch s : {stretch{0.21 * lx, deep}, stretch{0.71 * lx, shallow}}) {
+    const vec psi = packet(s.x0);
+    periodic_grid flat = g;
+    flat.h = s.h;
+    wave_model_hosm constant = make_model(flat, 1, zero, zero, false, 0, std::nullopt);
+    const derivatives ref = rhs_of(constant, zero, psi, 1);
+    const derivatives d = rhs_of(bed, zero, psi, 1);
+    // The weights hold to the wavenumber iteration's tolerance of 1e-6; a
+    // pairing of one depth's weight with another's factors is 15 % off.
+    EXPECT_LT(max_abs_diff(d.eta_t, ref.eta_t), 1e-5 * max_abs(ref.eta_t)) << "depth " << s.h;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The wavemaker and the bathymetry in a linear channel: a 2.5 s wave fed in
+// at x = 32 m runs over 1 m of water, up a slope of 1:40 and on over 0.4 m,
+// into the damping zone at the periodic end (where the bed returns to 1 m).
+// Its amplitude is the recorded one where it is made and grows by the
+// shoaling factor sqrt(cg(1 m) / cg(0.4 m)) = 1.14 over the slope. The
+// first formulation converges with the order MB of its bed condition (k
+// delta is up to 0.4 here): MB = 1 is 3 % short, MB = 4 within 0.3 %. At
+// order 3 (ka = 0.005) the nonlinear terms, faded out at the influx point,
+// change the amplitudes by far less than that.
+
+struct channel_case {
+  const char* name;
+  int M;
+  int vardepth;
+  int mb;
+};
+
+class HosmInfluxChannel : public HosmBathymetry, public ::testing::WithParamInterface<channel_case> {};
+
+TEST_P(HosmInfluxChannel, WaveShoalsAsTheEnergyFluxDemands) {
+  const channel_case c = GetParam();
+  const double amp = 0.005, period = 2.5, omega = 2.0 * pi / period;
+  const double h1 = 1.0, h2 = 0.4;
+  periodic_grid g;
+  g.nx = 256;
+  g.dkx = 2.0 * pi / 128.0;  // dx = 0.5 m, 9 points a wavelength over the shallow part
+  g.fx = c.M;
+  g.h = h1;
+  config().H = h1;
+  config().MB = c.mb;
+  config().INFLUX_POS = 32.0;
+  config().DAMPING_LENGTH = 24.0;
+  config().TMAX = 76.0;
+  write_influx_series(amp, omega, 0.05, 100.0);
+  if (c.vardepth == 0)
+    write_bathymetry({{0.0, h1}, {128.0, h1}});
+  else
+    write_bathymetry({{0.0, h1}, {44.0, h1}, {68.0, h2}, {106.0, h2}, {122.0, h1}, {128.0, h1}});
+  const vec zero(std::size_t(g.nx), 0.0);
+  wave_model_hosm m = make_model(g, c.M, zero, zero, true, c.vardepth, std::nullopt, 1e-6);
+
+  // Probes every 0.5 m over 35..43 m (deep) and 74..98 m (shallow), a whole
+  // wavelength or more each, so that the standing part of what the slope
+  // and the damping zones reflect averages out.
+  const std::size_t deep_from = 70, deep_to = 86, shallow_from = 148, shallow_to = 196;
+  vec times;
+  std::vector<vec> probes(std::size_t(g.nx));
+  for (int step = 1; step <= 760; ++step) {
+    const double t = 0.1 * step;
+    m.step(t);
+    ASSERT_EQ(m.status, 2) << "t = " << t;
+    if (t < 56.0) continue;  // the front and the start-up taper have passed every probe
+    const vec eta = m.get_eta();
+    times.push_back(t);
+    for (std::size_t i = deep_from; i <= shallow_to; ++i) probes[i].push_back(eta[i]);
+  }
+  const auto mean_amplitude = [&](std::size_t from, std::size_t to) {
+    double sum = 0.0, worst_residual = 0.0;
+    for (std::size_t i = from; i <= to; ++i) {
+      const harmonic_fit f = fit_harmonic(omega, times, probes[i]);
+      sum += f.amplitude;
+      worst_residual = std::max(worst_residual, f.residual);
+    }
+    // Nothing but the wave's own frequency is left.
+    EXPECT_LT(worst_residual, 0.02 * amp) << "probes " << from << " to " << to;
+    return sum / double(to - from + 1);
+  };
+  const double g0 = config().G;
+  const double cg1 = group_velocity(omega, h1, g0);
+  const double cg2 = c.vardepth == 0 ? cg1 : group_velocity(omega, h2, g0);
+  const double deep = mean_amplitude(deep_from, deep_to), shallow = mean_amplitude(shallow_from, shallow_to);
+  EXPECT_NEAR(deep, amp, 0.01 * amp);
+  EXPECT_NEAR(shallow / deep, std::sqrt(cg1 / cg2), 0.015 * std::sqrt(cg1 / cg2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, HosmInfluxChannel,
+                         ::testing::Values(channel_case{"flat", 1, 0, 1}, channel_case{"flat_order_3", 3, 0, 1},
+                                           channel_case{"first_formulation", 1, 1, 4},
+                                           channel_case{"second_formulation", 1, 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The source between and beyond its samples.
+
+TEST(HosmInfluxSource, LinearBetweenSamplesHeldOutside) {
+  const vec time = {0.0, 0.5, 1.0, 1.5}, signal = {0.0, 2.0, -1.0, 4.0};
+  struct row {
+    double t, expected;
+  };
+  const row rows[] = {
+      {0.0, 0.0},   {0.5, 2.0},  {1.0, -1.0}, {1.5, 4.0},  // at the samples
+      {0.25, 1.0},  {0.8, 0.2},  {1.4, 3.0},             // between them
+      {1.6, 4.0},   {40.0, 4.0},                         // an integrator's look past the end
+      {-0.1, 0.0},
+  };
+  for (const row& r : rows) EXPECT_NEAR(hosm_rhs::influx_source(r.t, time, signal), r.expected, 1e-15) << r.t;
+}
+
+// The second formulation's weights need a frequency: without the influx
+// series it must be given.
+TEST_F(HosmBathymetry, SecondFormulationWithoutAFrequencyStops) {
+  periodic_grid g;
+  g.nx = 32;
+  write_bathymetry({{0.0, 3.0}, {g.lx() / 2, 1.0}, {g.lx(), 3.0}});
+  const vec zero(32, 0.0);
+  EXPECT_STOP(make_model(g, 2, zero, zero, false, 2, std::nullopt),
+              " Peak frequency omp must be given to wave model when not using influxing and vardepth = 2.");
+}
