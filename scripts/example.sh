@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, builds in Release and runs every shipped example
-# input (examples/*.nml) end to end, each in a directory of its own under
-# build/examples/. Fails when a run fails.
+# input (examples/*.nml, with its side files examples/<name>.*.dat) end to
+# end, each in a directory of its own under build/examples/. Fails when a run
+# fails.
 set -e
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -17,6 +18,10 @@ for input in "$root"/examples/*.nml; do
   rm -rf "$dir"
   mkdir -p "$dir"
   cp "$input" "$dir/"
+  # Side files the input names (influx series, bathymetry): <name>.*.dat.
+  for side in "$root/examples/$name".*.dat; do
+    if [ -f "$side" ]; then cp "$side" "$dir/"; fi
+  done
   echo "== $name: KEPLI $name.nml (in $dir)"
   status=0
   (cd "$dir" && "$root/build/src/KEPLI" "$name.nml") || status=$?
