@@ -18,9 +18,11 @@ double kinematics_linear::level_factor(double k, double z, double h, double cosh
   if (h <= 0.0) return std::exp(k * z);
   // Short waves over deep but finite water: cosh overflows past about 710
   // while the quotient stays finite. Form it from exponentials then:
-  // cosh(k(h+z))/cosh(kh) = exp(kz) (1 + exp(-2k(h+z))) / (1 + exp(-2kh)).
+  // cosh(k(h+z))/cosh(kh) = (exp(kz) + exp(-k(2h+z))) / (1 + exp(-2kh)),
+  // a sum of two terms that never multiplies an underflow by an overflow
+  // (far below the bed, where the factor itself grows beyond any bound).
   if (std::isfinite(cosh_kh) && k * std::abs(h + z) < 700.0) return std::cosh(k * (h + z)) / cosh_kh;
-  return std::exp(k * z) * (1.0 + std::exp(-2.0 * k * (h + z))) / (1.0 + std::exp(-2.0 * k * h));
+  return (std::exp(k * z) + std::exp(-k * (2.0 * h + z))) / (1.0 + std::exp(-2.0 * k * h));
 }
 
 std::vector<kinematics::complex> kinematics_linear::get_psih(double z) {

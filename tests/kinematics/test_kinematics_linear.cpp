@@ -163,6 +163,13 @@ TEST(LinearKinematics, FactorStaysFiniteForShortWavesOverDeepFiniteWater) {
                 1e-15);
   EXPECT_NEAR(kinematics_linear::level_factor(0.5, -4.0, 10.0, std::cosh(5.0)), std::cosh(3.0) / std::cosh(5.0),
               1e-15);
+  // Levels below the bed of deep finite water: 200 below an 800 m bed the
+  // factor is cosh(200)/cosh(800) = e^-600 to rounding, not the underflow
+  // e^-1000 times e^400; 790 below a 10 m bed it grows beyond the double
+  // range and is infinite, not 0 times infinity.
+  EXPECT_NEAR(kinematics_linear::level_factor(1.0, -1000.0, 800.0, std::cosh(800.0)) / std::exp(-600.0), 1.0, 1e-13);
+  const double beyond = kinematics_linear::level_factor(1.0, -800.0, 10.0, std::cosh(10.0));
+  EXPECT_TRUE(std::isinf(beyond) && beyond > 0.0) << beyond;
 }
 
 TEST(KinematicsFramework, ExtendedFieldsAreTheInterpolatedSurfaceFields) {
