@@ -9,7 +9,6 @@
 #include "driver/state/error_stop.hpp"
 #include "frame/frame.hpp"
 #include "frame/io.hpp"
-#include "frame/layout.hpp"
 
 namespace {
 
@@ -37,13 +36,6 @@ void reduce_output_choice() {
     io::write_free(io::output_unit, "Info: Only SWD output format is supported.");
     write_output_line("      output = ", output);
   }
-}
-
-void write_end_report(long long evaluations, double cpu_seconds) {
-  const auto& solver = config().SOLVER;
-  if (solver == "HOSM" || solver == "SecondOrderODE")
-    io::write_record(io::output_unit, layout::I(evaluations, 8) + " function evaluations");
-  io::write_record(io::output_unit, "Time spent:" + layout::F(cpu_seconds, 8, 1) + " sec.");
 }
 
 namespace {
@@ -81,14 +73,7 @@ int run_program() {
 
   run_set_up();
   run_time_loop();
-
-  const long long evaluations = function_evaluations();
-  write_end_report(evaluations, io::cpu_time() - integration_start_cpu());
-  release_run();
-  if (run_state().run_failed != 0) {
-    io::write_free(io::output_unit, "Program exited with error.");
-    error_stop();
-  }
+  end_run();
   frame_stop(ids.id.view());
   return 0;
 }

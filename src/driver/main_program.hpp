@@ -14,7 +14,3 @@ inline constexpr std::size_t input_file_name_length = 200;
 // The output choice: every OUTPUT entry becomes "swd", or "swd_old" when
 // that was selected and "swd" was not, with an "Info:" line on unit 6.
 void reduce_output_choice();
-
-// The end report on unit 6: the function-evaluation count (for the solvers
-// that integrate) and the CPU seconds spent.
-void write_end_report(long long evaluations, double cpu_seconds);

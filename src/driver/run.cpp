@@ -19,8 +19,4 @@ void run_set_up() { run_setup(the_run()); }
 
 void run_time_loop() { run_loop(the_run()); }
 
-long long function_evaluations() { return the_run().model ? the_run().model->rhs_call_total : 0; }
-
-double integration_start_cpu() { return the_run().t0; }
-
-void release_run() { release(the_run()); }
+void end_run() { finish_run(the_run()); }

@@ -8,18 +8,22 @@
 //                           condition, wave model, kinematics and writers
 //   run_time_loop()         output at t = 0 and the loop over the output
 //                           instants; leaves run_state().run_failed
-//   release_run()           hands the series to the result-file writer,
-//                           releases the model and closes the writers
+//   end_run()               the end report, the hand-over to the result-file
+//                           writer, the release of the model and the close
+//                           of the wave-data file; after a failed loop it
+//                           ends the process ("Program exited with error.")
 //
-// function_evaluations() and integration_start_cpu() feed the end report.
+// write_end_report writes the end report's lines.
 
+#include <cstdint>
 #include <string_view>
 
 void read_input_group(std::string_view input_file_name);
 void run_set_up();
 void run_time_loop();
-// Right-hand-side evaluations of the model's integrator over the run.
-long long function_evaluations();
-// Process CPU time read when the integration started.
-double integration_start_cpu();
-void release_run();
+// Returns only when the loop ended normally.
+void end_run();
+
+// The end report on unit 6: the function-evaluation count (for the solvers
+// that integrate) and the CPU seconds spent.
+void write_end_report(std::int64_t evaluations, double cpu_seconds);

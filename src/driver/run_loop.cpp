@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "driver/run.hpp"
 #include "driver/run_objects.hpp"
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
@@ -80,10 +81,27 @@ void run_loop(run_objects& run) {
   }
 }
 
-void release(run_objects& run) {
-  auto& c = config();
-  const std::int32_t evaluations = run.model ? run.model->rhs_call_total : 0;
+void write_end_report(std::int64_t evaluations, double cpu_seconds) {
+  const auto& solver = config().SOLVER;
+  if (solver == "HOSM" || solver == "SecondOrderODE")
+    io::write_record(listing, layout::I(evaluations, 8) + " function evaluations");
+  io::write_record(listing, "Time spent:" + layout::F(cpu_seconds, 8, 1) + " sec.");
+}
+
+void finish_run(run_objects& run) {
+  const std::int64_t evaluations = run.model ? run.model->rhs_call_total : 0;
   const double spent = io::cpu_time() - run.t0;
+  write_end_report(evaluations, spent);
+  release(run, spent);
+  if (run_state().run_failed != 0) {
+    io::write_free(listing, "Program exited with error.");
+    error_stop();
+  }
+}
+
+void release(run_objects& run, double spent) {
+  auto& c = config();
+  const std::int64_t evaluations = run.model ? run.model->rhs_call_total : 0;
 
   // Hand-over to the result-file writer, whose operations store nothing in
   // this build; the calls keep the order of the results of a run.
@@ -109,7 +127,7 @@ void release(run_objects& run) {
       out.write_array_2d(run.ts_eta, c.TS_NOUT, npoints, "eta", "point_timeseries");
       if (any_equals(ts, "psi")) out.write_array_2d(run.ts_psi, c.TS_NOUT, npoints, "psi", "point_timeseries");
     }
-    out.write_run_info(run.simulation, run.extended, spent, evaluations);
+    out.write_run_info(run.simulation, run.extended, spent, static_cast<std::int32_t>(evaluations));
     out.close();
   }
   run.result_file.reset();

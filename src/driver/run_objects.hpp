@@ -10,8 +10,9 @@
 //    points and, last, the writers, so a failure earlier leaves no file;
 //  - run_loop writes the output at t = 0 and steps the model through the
 //    merged instants, retrying a step after raised tolerances;
-//  - release hands the series to the result-file writer, releases the model
-//    and the kinematics and closes the wave-data file.
+//  - finish_run writes the end report, then release hands the series to the
+//    result-file writer, releases the model and the kinematics and closes
+//    the wave-data file; a failed loop then ends the process.
 
 #include <cstdint>
 #include <memory>
@@ -67,7 +68,15 @@ void set_up_series(run_objects& run);
 // Result-file writer and wave-data writer with its header.
 void open_writers(run_objects& run);
 void run_loop(run_objects& run);
-void release(run_objects& run);
+// The end of the run after the loop: the end report, release with its CPU
+// seconds and, when the loop failed, "Program exited with error." and the
+// error stop (so the wave-data file is closed with the steps written so far
+// before the process ends). Returns only after a loop that did not fail.
+void finish_run(run_objects& run);
+// Hands the series and the run information (with the CPU seconds of the end
+// report) to the result-file writer, releases the writer, the model and the
+// kinematics, closes the wave-data file and releases the series.
+void release(run_objects& run, double cpu_seconds);
 
 // Brings the kinematics (and the linear companion) to time t.
 void update_kinematics(run_objects& run, double t);

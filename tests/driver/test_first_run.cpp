@@ -65,17 +65,18 @@ struct run_case {
   double depth;
   int swd_fmt;
   int shape;
+  double tmax;  // negative: the run goes into the past
 };
 
 class FirstRun : public ::testing::TestWithParam<run_case> {};
 
 TEST_P(FirstRun, WaveDataFileHoldsTheLinearSea) {
-  const auto [ndim, depth, swd_fmt, shape] = GetParam();
+  const auto [ndim, depth, swd_fmt, shape, tmax] = GetParam();
   testing_support::work_dir dir;
   const std::string input = "&HOSM\n SOLVER = 'Linear', M = 1, NDIM = " + std::to_string(ndim) +
                             (ndim == 1 ? ", NX = 128" : ", NX = 32, NY = 16") + ", TP = 9.0, HS = 2.5,\n H = " +
                             std::to_string(depth) + ", SWD_FMT = " + std::to_string(swd_fmt) +
-                            ", TMAX = 40.0, SF_NOUT = 5, RAND_SEED = 7,\n OUTPUT(1) = 'swd', OUTFILE = 'sea' /\n";
+                            ", TMAX = " + std::to_string(tmax) + ", SF_NOUT = 5, RAND_SEED = 7,\n OUTPUT(1) = 'swd', OUTFILE = 'sea' /\n";
   write_text("run.nml", input);
   ASSERT_EQ(run_kepli("run.nml"), 0) << read_text("KEPLI.LIS");
 
@@ -108,9 +109,10 @@ TEST_P(FirstRun, WaveDataFileHoldsTheLinearSea) {
   EXPECT_EQ(h.g, float(9.8100004196167));
   EXPECT_EQ(h.lscale, 1.0f);
   EXPECT_EQ(h.reserved, 0);
-  // Validation adds one output step: 6 steps 10 s apart up to 50 s.
+  // Validation adds one output step: 6 steps 10 s apart up to 50 s (or
+  // down to -50 s).
   EXPECT_EQ(h.steps, 6);
-  EXPECT_EQ(h.dt, 10.0f);
+  EXPECT_EQ(h.dt, float(tmax / 4));
   EXPECT_EQ(h.order, 1);
   EXPECT_EQ(h.nx_half, ndim == 1 ? 64 : 16);
   if (ndim == 2) {
@@ -158,8 +160,9 @@ TEST_P(FirstRun, WaveDataFileHoldsTheLinearSea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FirstRun,
-                         ::testing::Values(run_case{1, -1.0, 1, 1}, run_case{1, 40.0, 3, 2}, run_case{2, -1.0, 1, 4},
-                                           run_case{2, 30.0, 3, 5}));
+                         ::testing::Values(run_case{1, -1.0, 1, 1, 40.0}, run_case{1, 40.0, 3, 2, 40.0},
+                                           run_case{2, -1.0, 1, 4, 40.0}, run_case{2, 30.0, 3, 5, 40.0},
+                                           run_case{1, 25.0, 1, 2, -40.0}, run_case{2, -1.0, 3, 4, -40.0}));
 
 // One free wave: its stored amplitude has the wave's height and turns by
 // omega dt per stored step.
@@ -205,7 +208,7 @@ TEST(FirstRunOneMode, AmplitudeAndPhaseAdvanceOfAFreeWave) {
   set_up_series(run);
   open_writers(run);
   run_loop(run);
-  release(run);
+  release(run, 0.0);
   io::close(io::output_unit);
 
   const auto file = swd_test::read_swd("wave.swd");

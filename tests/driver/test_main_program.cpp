@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/identification.hpp"
+#include "driver/run.hpp"
 #include "driver/state/config.hpp"
 #include "frame/io.hpp"
 #include "testing/work_dir.hpp"
