@@ -2,6 +2,7 @@
 
 #include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "frame/lazy_cache.hpp"
 #include "numerics/fft.hpp"
 
 void kinematics::init(const grid& sim, const grid& ext) {
@@ -47,43 +48,27 @@ void kinematics::update(double time) {
 }
 
 std::vector<kinematics::complex> kinematics::psih_ext() {
-  if (!psih_ext_valid) {
-    psih_ext_cache = fft_forward_to_ext(model->get_psi());
-    psih_ext_valid = true;
-  }
-  return psih_ext_cache;
+  return cached(psih_ext_valid, psih_ext_cache,
+                [&](std::vector<complex>& out) { fft_forward_to_ext(model->get_psi(), out); });
 }
 
 std::vector<double> kinematics::psi_ext() {
-  if (!psi_ext_valid) {
-    psi_ext_cache = fft_backward_ext(psih_ext());
-    psi_ext_valid = true;
-  }
-  return psi_ext_cache;
+  return cached(psi_ext_valid, psi_ext_cache, [&](std::vector<double>& out) { fft_backward_ext(psih_ext(), out); });
 }
 
 std::vector<double> kinematics::eta_ext() {
-  if (!eta_ext_valid) {
-    eta_ext_cache = interpolate_to_ext(model->get_eta());
-    eta_ext_valid = true;
-  }
-  return eta_ext_cache;
+  return cached(eta_ext_valid, eta_ext_cache,
+                [&](std::vector<double>& out) { interpolate_to_ext(model->get_eta(), out); });
 }
 
 std::vector<double> kinematics::eta_t_ext() {
-  if (!eta_t_ext_valid) {
-    eta_t_ext_cache = interpolate_to_ext(model->get_eta_t());
-    eta_t_ext_valid = true;
-  }
-  return eta_t_ext_cache;
+  return cached(eta_t_ext_valid, eta_t_ext_cache,
+                [&](std::vector<double>& out) { interpolate_to_ext(model->get_eta_t(), out); });
 }
 
 std::vector<double> kinematics::psi_t_ext() {
-  if (!psi_t_ext_valid) {
-    psi_t_ext_cache = interpolate_to_ext(model->get_psi_t());
-    psi_t_ext_valid = true;
-  }
-  return psi_t_ext_cache;
+  return cached(psi_t_ext_valid, psi_t_ext_cache,
+                [&](std::vector<double>& out) { interpolate_to_ext(model->get_psi_t(), out); });
 }
 
 double kinematics::energy() { return model->energy(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "frame/lazy_cache.hpp"
 #include "kinematics/kinematics_linear.hpp"
 #include "numerics/fft.hpp"
 
@@ -52,19 +53,13 @@ kinematics_secondorder kinematics_secondorder::constructor(const grid& sim, cons
 }
 
 std::vector<double> kinematics_secondorder::linear_eta() {
-  if (!linear_eta_valid) {
-    linear_eta_cache = interpolate_to_ext(linear_model->get_eta());
-    linear_eta_valid = true;
-  }
-  return linear_eta_cache;
+  return cached(linear_eta_valid, linear_eta_cache,
+                [&](std::vector<double>& out) { interpolate_to_ext(linear_model->get_eta(), out); });
 }
 
 std::vector<double> kinematics_secondorder::linear_w() {
-  if (!linear_w_valid) {
-    linear_w_cache = multiply_padded(linear_model->get_psih(), k_op_ext_);
-    linear_w_valid = true;
-  }
-  return linear_w_cache;
+  return cached(linear_w_valid, linear_w_cache,
+                [&](std::vector<double>& out) { out = multiply_padded(linear_model->get_psih(), k_op_ext_); });
 }
 
 void kinematics_secondorder::carry_to_level(std::vector<complex>& spectrum, double z) const {

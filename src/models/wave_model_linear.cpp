@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "frame/lazy_cache.hpp"
 #include "models/canonical_amplitudes.hpp"
 #include "numerics/fft.hpp"
 
@@ -37,28 +38,18 @@ void wave_model_linear::step(double time) {
 }
 
 std::vector<double> wave_model_linear::get_eta() {
-  if (!eta_valid) {
-    fft_backward(etah_, eta_);
-    eta_valid = true;
-  }
-  return eta_;
+  return cached(eta_valid, eta_, [&](std::vector<double>& out) { fft_backward(etah_, out); });
 }
 
 std::vector<double> wave_model_linear::get_psi() {
-  if (!psi_valid) {
-    fft_backward(psih_, psi_);
-    psi_valid = true;
-  }
-  return psi_;
+  return cached(psi_valid, psi_, [&](std::vector<double>& out) { fft_backward(psih_, out); });
 }
 
 std::vector<double> wave_model_linear::get_eta_t() {
-  if (!eta_t_valid) {
+  return cached(eta_t_valid, eta_t_, [&](std::vector<double>& out) {
     for (std::size_t q = 0; q < spectrum_.size(); ++q) spectrum_[q] = k_tanh_kh_[q] * psih_[q];
-    fft_backward(spectrum_, eta_t_);
-    eta_t_valid = true;
-  }
-  return eta_t_;
+    fft_backward(spectrum_, out);
+  });
 }
 
 std::vector<double> wave_model_linear::get_psi_t() {

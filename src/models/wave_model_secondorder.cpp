@@ -6,6 +6,7 @@
 
 #include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "frame/lazy_cache.hpp"
 #include "models/canonical_amplitudes.hpp"
 #include "models/second_order_1d.hpp"
 #include "models/second_order_2d.hpp"
@@ -76,35 +77,19 @@ void wave_model_secondorder::step(double time) {
 }
 
 std::vector<double> wave_model_secondorder::get_eta() {
-  if (!eta_valid) {
-    fft_backward(etah_, eta_);
-    eta_valid = true;
-  }
-  return eta_;
+  return cached(eta_valid, eta_, [&](std::vector<double>& out) { fft_backward(etah_, out); });
 }
 
 std::vector<double> wave_model_secondorder::get_psi() {
-  if (!psi_valid) {
-    fft_backward(psih_, psi_);
-    psi_valid = true;
-  }
-  return psi_;
+  return cached(psi_valid, psi_, [&](std::vector<double>& out) { fft_backward(psih_, out); });
 }
 
 std::vector<double> wave_model_secondorder::get_eta_t() {
-  if (!eta_t_valid) {
-    fft_backward(get_etah_t(), eta_t_);
-    eta_t_valid = true;
-  }
-  return eta_t_;
+  return cached(eta_t_valid, eta_t_, [&](std::vector<double>& out) { fft_backward(get_etah_t(), out); });
 }
 
 std::vector<double> wave_model_secondorder::get_psi_t() {
-  if (!psi_t_valid) {
-    fft_backward(get_psih_t(), psi_t_);
-    psi_t_valid = true;
-  }
-  return psi_t_;
+  return cached(psi_t_valid, psi_t_, [&](std::vector<double>& out) { fft_backward(get_psih_t(), out); });
 }
 
 std::vector<wave_model::complex> wave_model_secondorder::get_etah() { return etah_; }

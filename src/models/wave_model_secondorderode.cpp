@@ -6,6 +6,7 @@
 #include "driver/state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
+#include "frame/lazy_cache.hpp"
 #include "models/second_order_1d.hpp"
 #include "models/second_order_2d.hpp"
 #include "numerics/fft.hpp"
@@ -219,33 +220,17 @@ std::vector<double> wave_model_secondorderode::get_eta_t() { return eta_t_; }
 std::vector<double> wave_model_secondorderode::get_psi_t() { return psi_t_; }
 
 std::vector<wave_model::complex> wave_model_secondorderode::get_etah() {
-  if (!etah_valid) {
-    fft_forward(eta_, etah_);
-    etah_valid = true;
-  }
-  return etah_;
+  return cached(etah_valid, etah_, [&](std::vector<complex>& out) { fft_forward(eta_, out); });
 }
 
 std::vector<wave_model::complex> wave_model_secondorderode::get_psih() {
-  if (!psih_valid) {
-    fft_forward(psi_, psih_);
-    psih_valid = true;
-  }
-  return psih_;
+  return cached(psih_valid, psih_, [&](std::vector<complex>& out) { fft_forward(psi_, out); });
 }
 
 std::vector<wave_model::complex> wave_model_secondorderode::get_etah_t() {
-  if (!etah_t_valid) {
-    fft_forward(eta_t_, etah_t_);
-    etah_t_valid = true;
-  }
-  return etah_t_;
+  return cached(etah_t_valid, etah_t_, [&](std::vector<complex>& out) { fft_forward(eta_t_, out); });
 }
 
 std::vector<wave_model::complex> wave_model_secondorderode::get_psih_t() {
-  if (!psih_t_valid) {
-    fft_forward(psi_t_, psih_t_);
-    psih_t_valid = true;
-  }
-  return psih_t_;
+  return cached(psih_t_valid, psih_t_, [&](std::vector<complex>& out) { fft_forward(psi_t_, out); });
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "frame/lazy_cache.hpp"
 #include "numerics/fft.hpp"
 
 wave_model_stokes::wave_model_stokes(const grid& sim, double AC, double KCX, double KCY,
@@ -59,50 +60,29 @@ std::vector<double> wave_model_stokes::get_eta() { return eta; }
 std::vector<double> wave_model_stokes::get_psi() { return psi; }
 
 std::vector<double> wave_model_stokes::get_eta_t() {
-  if (!eta_t_valid) {
-    evaluate(eta_t, t, [&](double tt, double xx, double yy) { return stokes_wave.eta_t(tt, xx, yy, order); });
-    eta_t_valid = true;
-  }
-  return eta_t;
+  return cached(eta_t_valid, eta_t, [&](std::vector<double>& out) {
+    evaluate(out, t, [&](double tt, double xx, double yy) { return stokes_wave.eta_t(tt, xx, yy, order); });
+  });
 }
 
 std::vector<double> wave_model_stokes::get_psi_t() {
-  if (!psi_t_valid) {
-    evaluate(psi_t, t,
-             [&](double tt, double xx, double yy) { return stokes_wave.phi_t_surface(tt, xx, yy, order); });
-    psi_t_valid = true;
-  }
-  return psi_t;
+  return cached(psi_t_valid, psi_t, [&](std::vector<double>& out) {
+    evaluate(out, t, [&](double tt, double xx, double yy) { return stokes_wave.phi_t_surface(tt, xx, yy, order); });
+  });
 }
 
 std::vector<wave_model::complex> wave_model_stokes::get_etah() {
-  if (!etah_valid) {
-    fft_forward(get_eta(), etah);
-    etah_valid = true;
-  }
-  return etah;
+  return cached(etah_valid, etah, [&](std::vector<complex>& out) { fft_forward(get_eta(), out); });
 }
 
 std::vector<wave_model::complex> wave_model_stokes::get_psih() {
-  if (!psih_valid) {
-    fft_forward(get_psi(), psih);
-    psih_valid = true;
-  }
-  return psih;
+  return cached(psih_valid, psih, [&](std::vector<complex>& out) { fft_forward(get_psi(), out); });
 }
 
 std::vector<wave_model::complex> wave_model_stokes::get_etah_t() {
-  if (!etah_t_valid) {
-    fft_forward(get_eta_t(), etah_t);
-    etah_t_valid = true;
-  }
-  return etah_t;
+  return cached(etah_t_valid, etah_t, [&](std::vector<complex>& out) { fft_forward(get_eta_t(), out); });
 }
 
 std::vector<wave_model::complex> wave_model_stokes::get_psih_t() {
-  if (!psih_t_valid) {
-    fft_forward(get_psi_t(), psih_t);
-    psih_t_valid = true;
-  }
-  return psih_t;
+  return cached(psih_t_valid, psih_t, [&](std::vector<complex>& out) { fft_forward(get_psi_t(), out); });
 }
