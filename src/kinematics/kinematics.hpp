@@ -100,4 +100,14 @@ class kinematics {
   kinematics& operator=(const kinematics&) = default;
   kinematics(kinematics&&) = default;
   kinematics& operator=(kinematics&&) = default;
+
+  // Level cache getter: the cached array when z is the cached level, else
+  // compute() stored as the array of level z.
+  template <class T, class Compute>
+  static std::vector<T> at_level(double z, double& level, std::vector<T>& cache, Compute&& compute) {
+    if (level_hit(z, level)) return cache;
+    cache = compute();
+    level = z;
+    return cache;
+  }
 };

@@ -13,21 +13,18 @@ kinematics_hosm_accurate kinematics_hosm_accurate::constructor(const grid& sim, 
 }
 
 std::vector<double> kinematics_hosm_accurate::get_psi(double z) {
-  if (level_hit(z, z_psi)) return psi_cache;
-  psi_cache = potential_at_level(psi_ext(), eta_ext(), z, order, nstep);
-  z_psi = z;
-  return psi_cache;
+  return at_level(z, z_psi, psi_cache, [&] { return potential_at_level(psi_ext(), eta_ext(), z, order, nstep); });
 }
 
 std::vector<kinematics::complex> kinematics_hosm_accurate::get_psih(double z) {
-  if (level_hit(z, z_psih)) return psih_cache;
-  psih_cache = fft_forward(get_psi(z));
-  z_psih = z;
-  return psih_cache;
+  return at_level(z, z_psih, psih_cache, [&] { return fft_forward(get_psi(z)); });
 }
 
 std::vector<double> kinematics_hosm_accurate::get_psi_t(double z) {
-  if (level_hit(z, z_psi_t)) return psi_t_cache;
+  return at_level(z, z_psi_t, psi_t_cache, [&] { return psi_t_at_level(z); });
+}
+
+std::vector<double> kinematics_hosm_accurate::psi_t_at_level(double z) {
   std::vector<double> surface = psi_t_ext();
   if (order > 1) {
     const std::vector<double> eta_e = eta_ext();
@@ -40,14 +37,9 @@ std::vector<double> kinematics_hosm_accurate::get_psi_t(double z) {
     for (std::size_t i = 0; i < ne; ++i) surface[i] -= w[i] * eta_t_e[i];
     dealias_ext(surface);
   }
-  psi_t_cache = potential_at_level(surface, eta_ext(), z, order, nstep);
-  z_psi_t = z;
-  return psi_t_cache;
+  return potential_at_level(surface, eta_ext(), z, order, nstep);
 }
 
 std::vector<kinematics::complex> kinematics_hosm_accurate::get_psih_t(double z) {
-  if (level_hit(z, z_psih_t)) return psih_t_cache;
-  psih_t_cache = fft_forward(get_psi_t(z));
-  z_psih_t = z;
-  return psih_t_cache;
+  return at_level(z, z_psih_t, psih_t_cache, [&] { return fft_forward(get_psi_t(z)); });
 }

@@ -26,4 +26,8 @@ class kinematics_hosm_accurate : public kinematics {
 
   std::int32_t nstep = 0;
   std::int32_t order = 0;
+
+ private:
+  // phi_t of the level z, uncached.
+  std::vector<double> psi_t_at_level(double z);
 };

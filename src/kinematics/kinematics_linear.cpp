@@ -27,36 +27,28 @@ double kinematics_linear::level_factor(double k, double z, double h, double cosh
 
 std::vector<kinematics::complex> kinematics_linear::get_psih(double z) {
   if (z == 0.0) return model->get_psih();
-  if (level_hit(z, z_psih)) return psih_cache;
-  auto psih = model->get_psih();
-  for (std::size_t i = 0; i < psih.size(); ++i) psih[i] *= level_factor(k_abs[i], z, h, cosh_kh[i]);
-  psih_cache = psih;
-  z_psih = z;
-  return psih;
+  return at_level(z, z_psih, psih_cache, [&] {
+    auto psih = model->get_psih();
+    for (std::size_t i = 0; i < psih.size(); ++i) psih[i] *= level_factor(k_abs[i], z, h, cosh_kh[i]);
+    return psih;
+  });
 }
 
 std::vector<kinematics::complex> kinematics_linear::get_psih_t(double z) {
   if (z == 0.0) return model->get_psih_t();
-  if (level_hit(z, z_psih_t)) return psih_t_cache;
-  auto etah = model->get_etah();
-  for (std::size_t i = 0; i < etah.size(); ++i) etah[i] *= -g * level_factor(k_abs[i], z, h, cosh_kh[i]);
-  psih_t_cache = etah;
-  z_psih_t = z;
-  return etah;
+  return at_level(z, z_psih_t, psih_t_cache, [&] {
+    auto etah = model->get_etah();
+    for (std::size_t i = 0; i < etah.size(); ++i) etah[i] *= -g * level_factor(k_abs[i], z, h, cosh_kh[i]);
+    return etah;
+  });
 }
 
 std::vector<double> kinematics_linear::get_psi(double z) {
   if (z == 0.0) return model->get_psi();
-  if (level_hit(z, z_psi)) return psi_cache;
-  psi_cache = fft_backward(get_psih(z));
-  z_psi = z;
-  return psi_cache;
+  return at_level(z, z_psi, psi_cache, [&] { return fft_backward(get_psih(z)); });
 }
 
 std::vector<double> kinematics_linear::get_psi_t(double z) {
   if (z == 0.0) return model->get_psi_t();
-  if (level_hit(z, z_psi_t)) return psi_t_cache;
-  psi_t_cache = fft_backward(get_psih_t(z));
-  z_psi_t = z;
-  return psi_t_cache;
+  return at_level(z, z_psi_t, psi_t_cache, [&] { return fft_backward(get_psih_t(z)); });
 }

@@ -68,18 +68,22 @@ void kinematics_secondorder::carry_to_level(std::vector<complex>& spectrum, doub
 }
 
 std::vector<kinematics::complex> kinematics_secondorder::get_psih(double z) {
-  if (level_hit(z, z_psih)) return psih_cache;
+  return at_level(z, z_psih, psih_cache, [&] { return psih_at_level(z); });
+}
+
+std::vector<kinematics::complex> kinematics_secondorder::psih_at_level(double z) {
   std::vector<complex> result = model->get_psih();
   const std::vector<complex> correction = truncated_product(linear_eta(), linear_w());
   for (std::size_t q = 0; q < result.size(); ++q) result[q] -= correction[q];
   if (z != 0.0) carry_to_level(result, z);
-  psih_cache = result;
-  z_psih = z;
   return result;
 }
 
 std::vector<kinematics::complex> kinematics_secondorder::get_psih_t(double z) {
-  if (level_hit(z, z_psih_t)) return psih_t_cache;
+  return at_level(z, z_psih_t, psih_t_cache, [&] { return psih_t_at_level(z); });
+}
+
+std::vector<kinematics::complex> kinematics_secondorder::psih_t_at_level(double z) {
   std::vector<complex> result = model->get_psih_t();
   const std::vector<double> eta_l = linear_eta();
   const std::vector<double> w_l = linear_w();
@@ -93,21 +97,13 @@ std::vector<kinematics::complex> kinematics_secondorder::get_psih_t(double z) {
   const std::vector<complex> second = truncated_product(eta_t_l, w_l);
   for (std::size_t q = 0; q < result.size(); ++q) result[q] = (result[q] - first[q]) - second[q];
   if (z != 0.0) carry_to_level(result, z);
-  psih_t_cache = result;
-  z_psih_t = z;
   return result;
 }
 
 std::vector<double> kinematics_secondorder::get_psi(double z) {
-  if (level_hit(z, z_psi)) return psi_cache;
-  psi_cache = fft_backward(get_psih(z));
-  z_psi = z;
-  return psi_cache;
+  return at_level(z, z_psi, psi_cache, [&] { return fft_backward(get_psih(z)); });
 }
 
 std::vector<double> kinematics_secondorder::get_psi_t(double z) {
-  if (level_hit(z, z_psi_t)) return psi_t_cache;
-  psi_t_cache = fft_backward(get_psih_t(z));
-  z_psi_t = z;
-  return psi_t_cache;
+  return at_level(z, z_psi_t, psi_t_cache, [&] { return fft_backward(get_psih_t(z)); });
 }

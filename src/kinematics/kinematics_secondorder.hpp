@@ -40,6 +40,9 @@ class kinematics_secondorder : public kinematics {
   wave_model_linear* linear_model = nullptr;
 
  private:
+  // The corrected spectra of the level z, uncached.
+  std::vector<complex> psih_at_level(double z);
+  std::vector<complex> psih_t_at_level(double z);
   // Multiplies every coefficient by the level factor of its wavenumber.
   void carry_to_level(std::vector<complex>& spectrum, double z) const;
 

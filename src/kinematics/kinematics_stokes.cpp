@@ -28,29 +28,21 @@ std::vector<double> kinematics_stokes::on_grid(Evaluator terms_at) const {
 }
 
 std::vector<double> kinematics_stokes::get_psi(double z) {
-  if (level_hit(z, z_psi)) return psi_cache;
-  psi_cache = on_grid([&](double t, double xx, double yy) { return stokes_wave.phi(t, xx, yy, z, order); });
-  z_psi = z;
-  return psi_cache;
+  return at_level(z, z_psi, psi_cache, [&] {
+    return on_grid([&](double t, double xx, double yy) { return stokes_wave.phi(t, xx, yy, z, order); });
+  });
 }
 
 std::vector<double> kinematics_stokes::get_psi_t(double z) {
-  if (level_hit(z, z_psi_t)) return psi_t_cache;
-  psi_t_cache = on_grid([&](double t, double xx, double yy) { return stokes_wave.phi_t(t, xx, yy, z, order); });
-  z_psi_t = z;
-  return psi_t_cache;
+  return at_level(z, z_psi_t, psi_t_cache, [&] {
+    return on_grid([&](double t, double xx, double yy) { return stokes_wave.phi_t(t, xx, yy, z, order); });
+  });
 }
 
 std::vector<kinematics::complex> kinematics_stokes::get_psih(double z) {
-  if (level_hit(z, z_psih)) return psih_cache;
-  psih_cache = fft_forward(get_psi(z));
-  z_psih = z;
-  return psih_cache;
+  return at_level(z, z_psih, psih_cache, [&] { return fft_forward(get_psi(z)); });
 }
 
 std::vector<kinematics::complex> kinematics_stokes::get_psih_t(double z) {
-  if (level_hit(z, z_psih_t)) return psih_t_cache;
-  psih_t_cache = fft_forward(get_psi_t(z));
-  z_psih_t = z;
-  return psih_t_cache;
+  return at_level(z, z_psih_t, psih_t_cache, [&] { return fft_forward(get_psi_t(z)); });
 }
