@@ -35,10 +35,8 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
   init_base(sim, ext);
   const auto full = static_cast<std::size_t>(n);
   const auto half = static_cast<std::size_t>(nxh * ny);
-  eta_.resize(full);
-  psi_.resize(full);
-  eta_t_.resize(full);
-  psi_t_.resize(full);
+  y_.resize(2 * full);
+  yp_.resize(2 * full);
   etah_.resize(half);
   psih_.resize(half);
   etah_t_.resize(half);
@@ -86,11 +84,11 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
     coefficients->add_second_order(b0, a);
     split_amplitudes(a, etah_, psih_);
   }
-  fft_backward(etah_, eta_);
-  fft_backward(psih_, psi_);
+  fft_backward(etah_, eta());
+  fft_backward(psih_, psi());
 
   t = 0.0;
-  rhs(0.0, eta_, psi_, eta_t_, psi_t_);
+  rhs(0.0, eta(), psi(), eta_t(), psi_t());
   soode_linear_model.step(0.0);
   set_flags(true, true, true, true, true, true, false, false);
 
@@ -110,22 +108,12 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
 }
 
 void wave_model_secondorderode::step(double tout) {
-  const auto nn = static_cast<std::size_t>(n);
-  std::vector<double> y(2 * nn), yp(2 * nn);
-  std::copy(eta_.begin(), eta_.end(), y.begin());
-  std::copy(psi_.begin(), psi_.end(), y.begin() + static_cast<std::ptrdiff_t>(nn));
-  std::copy(eta_t_.begin(), eta_t_.end(), yp.begin());
-  std::copy(psi_t_.begin(), psi_t_.end(), yp.begin() + static_cast<std::ptrdiff_t>(nn));
   soode_rhs_call_count = 0;
   double time = t;
-  solver_->integrate(y, yp, time, tout);
+  solver_->integrate(y_, yp_, time, tout);
   rhs_call_total += soode_rhs_call_count;
   relerr = solver_->relerr();
   abserr = solver_->abserr();
-  std::copy(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(nn), eta_.begin());
-  std::copy(y.begin() + static_cast<std::ptrdiff_t>(nn), y.end(), psi_.begin());
-  std::copy(yp.begin(), yp.begin() + static_cast<std::ptrdiff_t>(nn), eta_t_.begin());
-  std::copy(yp.begin() + static_cast<std::ptrdiff_t>(nn), yp.end(), psi_t_.begin());
   t = time;
   soode_linear_model.step(t);
   status = solver_->iflag();
@@ -211,26 +199,26 @@ void wave_model_secondorderode::rhs(double time, std::span<const double> eta, st
   fft_backward(w.quad_psi, psi_t);
 }
 
-std::vector<double> wave_model_secondorderode::get_eta() { return eta_; }
+std::vector<double> wave_model_secondorderode::get_eta() { return {y_.begin(), y_.begin() + n}; }
 
-std::vector<double> wave_model_secondorderode::get_psi() { return psi_; }
+std::vector<double> wave_model_secondorderode::get_psi() { return {y_.begin() + n, y_.end()}; }
 
-std::vector<double> wave_model_secondorderode::get_eta_t() { return eta_t_; }
+std::vector<double> wave_model_secondorderode::get_eta_t() { return {yp_.begin(), yp_.begin() + n}; }
 
-std::vector<double> wave_model_secondorderode::get_psi_t() { return psi_t_; }
+std::vector<double> wave_model_secondorderode::get_psi_t() { return {yp_.begin() + n, yp_.end()}; }
 
 std::vector<wave_model::complex> wave_model_secondorderode::get_etah() {
-  return cached(etah_valid, etah_, [&](std::vector<complex>& out) { fft_forward(eta_, out); });
+  return cached(etah_valid, etah_, [&](std::vector<complex>& out) { fft_forward(eta(), out); });
 }
 
 std::vector<wave_model::complex> wave_model_secondorderode::get_psih() {
-  return cached(psih_valid, psih_, [&](std::vector<complex>& out) { fft_forward(psi_, out); });
+  return cached(psih_valid, psih_, [&](std::vector<complex>& out) { fft_forward(psi(), out); });
 }
 
 std::vector<wave_model::complex> wave_model_secondorderode::get_etah_t() {
-  return cached(etah_t_valid, etah_t_, [&](std::vector<complex>& out) { fft_forward(eta_t_, out); });
+  return cached(etah_t_valid, etah_t_, [&](std::vector<complex>& out) { fft_forward(eta_t(), out); });
 }
 
 std::vector<wave_model::complex> wave_model_secondorderode::get_psih_t() {
-  return cached(psih_t_valid, psih_t_, [&](std::vector<complex>& out) { fft_forward(psi_t_, out); });
+  return cached(psih_t_valid, psih_t_, [&](std::vector<complex>& out) { fft_forward(psi_t(), out); });
 }

@@ -90,10 +90,12 @@ class wave_model_secondorderode final : public wave_model {
   std::int64_t soode_rhs_call_count = 0;
   std::unique_ptr<ode_solver> solver_;
 
-  std::vector<double> eta_;
-  std::vector<double> psi_;
-  std::vector<double> eta_t_;
-  std::vector<double> psi_t_;
+  // The state as the integrator holds it, so a step integrates it in place.
+  std::vector<double> y_, yp_;  // [eta; psi] and [eta_t; psi_t]
+  std::span<double> eta() { return {y_.data(), std::size_t(n)}; }
+  std::span<double> psi() { return {y_.data() + n, std::size_t(n)}; }
+  std::span<double> eta_t() { return {yp_.data(), std::size_t(n)}; }
+  std::span<double> psi_t() { return {yp_.data() + n, std::size_t(n)}; }
   std::vector<complex> etah_;
   std::vector<complex> psih_;
   std::vector<complex> etah_t_;
