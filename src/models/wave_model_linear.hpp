@@ -32,6 +32,11 @@ class wave_model_linear final : public wave_model {
   std::vector<complex> get_etah_t() override;
   std::vector<complex> get_psih_t() override;
 
+  // The state's half spectra at t read in place, for callers on a hot path
+  // (get_etah and get_psih return copies of the same values).
+  std::span<const complex> etah_view() const { return etah_; }
+  std::span<const complex> psih_view() const { return psih_; }
+
  private:
   std::vector<double> eta_;         // cache of get_eta
   std::vector<double> psi_;         // cache of get_psi

@@ -1,5 +1,6 @@
 #include "models/wave_model_secondorderode.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "driver/state/config.hpp"
@@ -67,7 +68,7 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
     ws_.k_op_sim.resize(half);
     for (std::size_t q = 0; q < half; ++q) ws_.k_op_sim[q] = tanh_sim[q] * k_sim[q];
   }
-  for (auto* v : {&ws_.etah, &ws_.psih, &ws_.quad_eta, &ws_.quad_psi}) v->resize(half);
+  for (auto* v : {&ws_.etah, &ws_.psih, &ws_.quad_eta, &ws_.quad_psi, &ws_.companion}) v->resize(half);
   for (auto* v : {&ws_.product_ext, &ws_.etah_lin_ext, &ws_.psih_lin_ext, &ws_.work_spectrum}) v->resize(half_ext);
   for (auto* v : {&ws_.eta_lin_ext, &ws_.w1_lin, &ws_.k2psi_lin, &ws_.kq_lin, &ws_.eta_lin_d, &ws_.psi_lin_d,
                   &ws_.eta_t_ext, &ws_.psi_t_ext})
@@ -149,13 +150,14 @@ void wave_model_secondorderode::rhs(double time, std::span<const double> eta, st
 
   // The companion linear solution at this time, without its Nyquist waves.
   soode_linear_model.step(time);
-  const auto companion_on_ext = [&](std::vector<complex> half, std::span<complex> out) {
-    drop_nyquist(half, nx, ny);
-    spectrum_pad(half, out);
+  const auto companion_on_ext = [&](std::span<const complex> half, std::span<complex> out) {
+    std::copy(half.begin(), half.end(), w.companion.begin());
+    drop_nyquist(w.companion, nx, ny);
+    spectrum_pad(w.companion, out);
   };
-  companion_on_ext(soode_linear_model.get_etah(), w.etah_lin_ext);
+  companion_on_ext(soode_linear_model.etah_view(), w.etah_lin_ext);
   fft_backward_ext(w.etah_lin_ext, w.eta_lin_ext);
-  companion_on_ext(soode_linear_model.get_psih(), w.psih_lin_ext);
+  companion_on_ext(soode_linear_model.psih_view(), w.psih_lin_ext);
 
   // w1 = K psi_l; w2 = eta_l |k|^2 psi_l - K(eta_l w1).
   multiply_backward(w.psih_lin_ext, w.k_op, w.w1_lin);

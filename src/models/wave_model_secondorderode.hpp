@@ -106,7 +106,7 @@ class wave_model_secondorderode final : public wave_model {
     std::vector<double> k_op;      // K on the extended half spectrum
     std::vector<double> k2;        // |k|^2 on the extended half spectrum
     std::vector<double> k_op_sim;  // K on the simulation half spectrum
-    std::vector<complex> etah, psih, quad_eta, quad_psi;  // simulation half spectra
+    std::vector<complex> etah, psih, quad_eta, quad_psi, companion;  // simulation half spectra
     std::vector<complex> product_ext, etah_lin_ext, psih_lin_ext, work_spectrum;
     std::vector<double> eta_lin_ext, w1_lin, k2psi_lin, kq_lin;
     std::vector<double> eta_lin_d, psi_lin_d;  // x, then y derivatives
