@@ -46,6 +46,34 @@ void append_text(std::vector<std::byte>& bytes, std::string_view s) {
   for (char c : s) bytes.push_back(static_cast<std::byte>(c));
 }
 
+void append_padded_text(std::vector<std::byte>& bytes, std::string_view s, std::size_t width) {
+  std::string field(text::trim_blanks(s).substr(0, width - 1));
+  field += '\0';
+  append_text(bytes, text::fit(field, width));
+}
+
+void append_counted_text(std::vector<std::byte>& bytes, std::string_view s) {
+  const std::string_view trimmed = text::trim_blanks(s);
+  append_i32(bytes, static_cast<std::int32_t>(trimmed.size() + 1));
+  append_text(bytes, trimmed);
+  bytes.push_back(std::byte{0});
+}
+
+std::int32_t open_byte_stream(const std::string& name) {
+  const std::int32_t unit = io::new_unit();
+  io::open_or_fail(unit, name,
+                   {.status = io::file_status::replace,
+                    .form = io::file_form::unformatted,
+                    .access = io::file_access::stream});
+  return unit;
+}
+
+void close_byte_stream(std::int32_t unit, const std::string& name) {
+  io::flush(unit);  // a failed write of buffered steps ends the run here, naming the file
+  errno = 0;
+  if (io::close(unit) != 0) io::fail("close", name, errno != 0 ? errno : EIO);
+}
+
 void rewrite_i32(const std::string& name, std::size_t offset, std::int32_t v) {
   std::FILE* f = std::fopen(name.c_str(), "r+b");
   if (f == nullptr) io::fail("reopen", name, errno);
@@ -80,11 +108,7 @@ std::vector<std::byte> swd_writer::begin(std::string_view file_name, const heade
   steps_written = 0;
   file_name_ = std::string(file_name);
 
-  unit = io::new_unit();
-  io::open_or_fail(unit, file_name_,
-                   {.status = io::file_status::replace,
-                    .form = io::file_form::unformatted,
-                    .access = io::file_access::stream});
+  unit = open_byte_stream(file_name_);
   open_ = true;
   stop_hook_ = add_stop_hook([this] { close(); });
 
@@ -93,17 +117,10 @@ std::vector<std::byte> swd_writer::begin(std::string_view file_name, const heade
   append_i32(h, format_version);
   append_i32(h, start.shape);
   append_i32(h, start.amplitude_set);
-  // Producer: trimmed text, one NUL, blanks to 30 bytes.
-  std::string producer(text::trim_blanks(start.producer).substr(0, producer_bytes - 1));
-  producer += '\0';
-  append_text(h, text::fit(producer, producer_bytes));
+  append_padded_text(h, start.producer, producer_bytes);
   append_text(h, creation_date());
   h.push_back(std::byte{0});
-  // The completed input group without its trailing blanks, NUL-terminated.
-  const std::string_view cnml = text::trim_blanks(start.cnml);
-  append_i32(h, static_cast<std::int32_t>(cnml.size() + 1));
-  append_text(h, cnml);
-  h.push_back(std::byte{0});
+  append_counted_text(h, start.cnml);
   append_f32(h, start.g);
   append_f32(h, start.lscale);
   append_i32(h, 0);
@@ -171,8 +188,6 @@ void swd_writer::close() {
     io::write_free(io::output_unit, "Specified number of time steps = ", steps_declared);
     io::write_free(io::output_unit, "Number of provided time steps = ", steps_written);
   }
-  io::flush(unit);  // a failed write of buffered steps ends the run here, naming the file
-  errno = 0;
-  if (io::close(unit) != 0) io::fail("close", file_name_, errno != 0 ? errno : EIO);
+  close_byte_stream(unit, file_name_);
   if (mismatch) rewrite_i32(file_name_, count_offset_, steps_written);
 }

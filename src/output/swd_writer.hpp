@@ -140,6 +140,18 @@ class swd_writer {
 void append_f32(std::vector<std::byte>& bytes, double v);
 void append_i32(std::vector<std::byte>& bytes, std::int32_t v);
 void append_text(std::vector<std::byte>& bytes, std::string_view s);
+// A text field of width bytes: the text without trailing blanks (cut to
+// width - 1), one NUL, blanks to the width.
+void append_padded_text(std::vector<std::byte>& bytes, std::string_view s, std::size_t width);
+// The completed input group: i32 length with the NUL, the text without its
+// trailing blanks, one NUL.
+void append_counted_text(std::vector<std::byte>& bytes, std::string_view s);
+// Opens name as a new byte stream (replacing a file of that name) on a new
+// unit and returns the unit; a failure ends the run naming the file.
+std::int32_t open_byte_stream(const std::string& name);
+// Flushes and closes the byte stream of a wave-data file; a failed write of
+// buffered data or a failed close ends the run naming the file.
+void close_byte_stream(std::int32_t unit, const std::string& name);
 // Rewrites the int32 at a byte offset of a closed file in place (a header's
 // step count); a failure ends the run naming the file.
 void rewrite_i32(const std::string& name, std::size_t offset, std::int32_t v);

@@ -1,7 +1,6 @@
 #include "output/write_swd.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <stdexcept>
 
 #include "driver/state/error_stop.hpp"
@@ -14,13 +13,6 @@ namespace {
 
 constexpr std::size_t tag_bytes = 20;
 constexpr std::size_t date_bytes = 20;
-
-// A text field: the trimmed text, one NUL, blanks to the field's width.
-std::string nul_terminated_field(std::string_view text, std::size_t width) {
-  std::string field(text::trim_blanks(text).substr(0, width - 1));
-  field += '\0';
-  return text::fit(field, width);
-}
 
 }  // namespace
 
@@ -41,23 +33,15 @@ write_swd::write_swd(std::string_view file_name, const grid& g, std::int32_t swd
   swd_writer::check_single_precision_header(
       "write_swd", file_name_,
       {{"g", g.g}, {"lscale", lscale}, {"depth", g.h}, {"dkx", g.dkx}, {"dky", g.dky}, {"dt", dt_sf}});
-  unit = io::new_unit();
-  io::open_or_fail(unit, file_name_,
-                   {.status = io::file_status::replace,
-                    .form = io::file_form::unformatted,
-                    .access = io::file_access::stream});
+  unit = open_byte_stream(file_name_);
   open_ = true;
   stop_hook_ = add_stop_hook([this] { close(); });
 
   std::vector<std::byte> h;
-  append_text(h, nul_terminated_field("HOSM 3.2.6", tag_bytes));
-  append_text(h, nul_terminated_field(run_date, date_bytes));
+  append_padded_text(h, "HOSM 3.2.6", tag_bytes);
+  append_padded_text(h, run_date, date_bytes);
   append_i32(h, swd_fmt);
-  // The completed input group without its trailing blanks, NUL-terminated.
-  const std::string_view text = text::trim_blanks(cnml);
-  append_i32(h, static_cast<std::int32_t>(text.size() + 1));
-  append_text(h, text);
-  h.push_back(std::byte{0});
+  append_counted_text(h, cnml);
   append_f32(h, g.g);
   append_f32(h, lscale);
   append_i32(h, nkx());
@@ -126,8 +110,6 @@ void write_swd::close() {
   if (!open_) return;
   open_ = false;
   remove_stop_hook(stop_hook_);
-  io::flush(unit);  // a failed write of buffered steps ends the run here, naming the file
-  errno = 0;
-  if (io::close(unit) != 0) io::fail("close", file_name_, errno != 0 ? errno : EIO);
+  close_byte_stream(unit, file_name_);
   if (steps_written_ != steps_declared_) rewrite_i32(file_name_, count_offset_, steps_written_);
 }
