@@ -39,7 +39,7 @@ struct header {
 struct file {
   header h;
   // steps[s][a][v]: step s, array a (phi, phi_t, eta, eta_t), value v in file order.
-  std::vector<std::vector<std::vector<std::complex<float>>>> steps;
+  swd_test::step_list steps;
   std::size_t file_size = 0;
   std::size_t trailing_bytes = 0;  // bytes after the last whole step
 };
@@ -76,17 +76,8 @@ inline file read(const std::string& name, int ndim) {
   f.h = parse_header(b);
   const std::size_t values =
       std::size_t(f.h.nkx + 1) * (ndim == 2 ? std::size_t(2 * f.h.nky + 1) : std::size_t(1));
-  const std::size_t step_bytes = values * 4 * 8;
-  std::size_t off = f.h.size;
-  for (; off + step_bytes <= b.size(); off += step_bytes) {
-    auto& step = f.steps.emplace_back(4);
-    for (std::size_t a = 0; a < 4; ++a)
-      for (std::size_t v = 0; v < values; ++v) {
-        const std::size_t p = off + (a * values + v) * 8;
-        step[a].emplace_back(f32_at(b, p), f32_at(b, p + 4));
-      }
-  }
-  f.trailing_bytes = b.size() - off;
+  const std::size_t end = swd_test::read_steps(b, f.h.size, 4, values, f.steps);
+  f.trailing_bytes = b.size() - end;
   return f;
 }
 

@@ -49,6 +49,25 @@ inline std::string bytes_at(const std::vector<unsigned char>& b, std::size_t off
   return std::string(b.begin() + static_cast<std::ptrdiff_t>(off), b.begin() + static_cast<std::ptrdiff_t>(off + n));
 }
 
+// steps[s][a][v]: step s, array a, value v in file order.
+using step_list = std::vector<std::vector<std::vector<std::complex<float>>>>;
+
+// Appends every whole step from byte offset off on, each of arrays arrays
+// of values c32 amplitudes; returns the offset after the last whole step.
+inline std::size_t read_steps(const std::vector<unsigned char>& b, std::size_t off, std::size_t arrays,
+                              std::size_t values, step_list& steps) {
+  const std::size_t step_bytes = values * arrays * 8;
+  for (; off + step_bytes <= b.size(); off += step_bytes) {
+    auto& step = steps.emplace_back(arrays);
+    for (std::size_t a = 0; a < arrays; ++a)
+      for (std::size_t v = 0; v < values; ++v) {
+        const std::size_t p = off + (a * values + v) * 8;
+        step[a].emplace_back(f32_at(b, p), f32_at(b, p + 4));
+      }
+  }
+  return off;
+}
+
 struct swd_header {
   std::uint32_t magic_bits = 0;
   std::int32_t version = 0, shape = 0, amplitude_set = 0;
@@ -74,7 +93,7 @@ struct swd_header {
 struct swd_file {
   swd_header header;
   // steps[s][a][v]: step s, array a (eta, eta_t, phi, phi_t), value v in file order.
-  std::vector<std::vector<std::vector<std::complex<float>>>> steps;
+  step_list steps;
   std::size_t file_size = 0;
 };
 
@@ -124,17 +143,7 @@ inline swd_file read_swd(const std::string& name) {
   swd_file f;
   f.file_size = b.size();
   f.header = parse_header(b);
-  const std::size_t values = f.header.values_per_array();
-  const std::size_t arrays = f.header.arrays_per_step();
-  const std::size_t step_bytes = values * arrays * 8;
-  for (std::size_t off = f.header.size; off + step_bytes <= b.size(); off += step_bytes) {
-    auto& step = f.steps.emplace_back(arrays);
-    for (std::size_t a = 0; a < arrays; ++a)
-      for (std::size_t v = 0; v < values; ++v) {
-        const std::size_t p = off + (a * values + v) * 8;
-        step[a].emplace_back(f32_at(b, p), f32_at(b, p + 4));
-      }
-  }
+  read_steps(b, f.header.size, f.header.arrays_per_step(), f.header.values_per_array(), f.steps);
   return f;
 }
 
