@@ -101,6 +101,9 @@ TEST_P(LinearKinematics, LevelFactorOfLinearTheory) {
     const auto psi = kin.get_psi(z);
     const auto back = fft_backward(psih);
     for (std::size_t q = 0; q < psi.size(); ++q) ASSERT_DOUBLE_EQ(psi[q], back[q]);
+    const auto psi_t = kin.get_psi_t(z);
+    const auto back_t = fft_backward(psih_t);
+    for (std::size_t q = 0; q < psi_t.size(); ++q) ASSERT_DOUBLE_EQ(psi_t[q], back_t[q]);
   }
   if (h > 0) {
     // At the bottom the factor is 1/cosh(kh).
@@ -154,6 +157,15 @@ TEST(LinearKinematics, LevelCacheComputesOncePerUpdate) {
   const auto later = kin.get_psih(-2.0);
   EXPECT_EQ(model.spectrum_calls, calls + 3);
   EXPECT_NE(later, first);
+  // A field request leaves its level's spectrum cached: one model call each
+  // for the potential and its rate at a new level.
+  kin.get_psi(-4.0);
+  kin.get_psih(-4.0);
+  EXPECT_EQ(model.spectrum_calls, calls + 4);
+  kin.get_psi_t(-4.0);
+  kin.get_psih_t(-4.0);
+  kin.get_psi_t(-4.0);
+  EXPECT_EQ(model.spectrum_calls, calls + 5);
 }
 
 TEST(LinearKinematics, FactorStaysFiniteForShortWavesOverDeepFiniteWater) {
