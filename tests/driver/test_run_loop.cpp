@@ -160,6 +160,10 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 bool is_progress_line(const std::string& line) { return line.size() > 6 && line.compare(3, 3, "% [") == 0; }
 
 // The listing from "Starting integration in time..." on, progress lines left
@@ -393,6 +397,67 @@ TEST_F(RunControl, EachInstantProducesWhatItsFlagsAsk) {
   EXPECT_EQ(swd_test::read_swd("sea.swd").steps.size(), 4u);
 }
 
+// One step of the wave-data file asks the model and the kinematics in the
+// order of its layout: elevation pair first in the current layout, the
+// potential pair first in the older one, which always holds all four.
+TEST_F(RunControl, SpatialStepAsksForTheArraysOfItsLayoutInOrder) {
+  struct layout_case {
+    const char* output;
+    std::int32_t swd_fmt;
+    std::vector<std::string> asked;
+  };
+  const layout_case cases[] = {
+      {"swd", 1, {"get_etah", "get_etah_t", "get_psih", "get_psih_t"}},
+      {"swd", 3, {"get_etah", "get_etah_t"}},
+      {"swd", 0, {}},
+      {"swd", 4, {}},
+      {"swd_old", 2, {"get_psih", "get_psih_t", "get_etah", "get_etah_t"}},
+      {"swd_old", 3, {"get_psih", "get_psih_t", "get_etah", "get_etah_t"}},
+  };
+  for (const auto& lc : cases) {
+    SCOPED_TRACE(std::string(lc.output) + " " + std::to_string(lc.swd_fmt));
+    SetUp();
+    configure_sea(1);
+    config().OUTPUT.fill(fixed_text<10>(lc.output));
+    config().SWD_FMT = lc.swd_fmt;
+    config().SF_NOUT = 2;
+    config().TMAX = 1.0;
+    run = run_objects{};
+    start({});
+    update_kinematics(run, 0.0);
+    model->traced = run.kin.get();
+    write_spatial_output(run, 1);
+    model->traced = nullptr;
+    release(run, 0.0);
+    std::vector<std::string> asked;
+    for (const auto& line : lines_of(listing()))
+      if (line.rfind("get_", 0) == 0) asked.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(asked, lc.asked);
+  }
+}
+
+TEST_F(RunControl, PotentialOnlyLayoutCodeStopsAtTheFirstStep) {
+  configure_sea(1);
+  config().SWD_FMT = 2;
+  config().SF_NOUT = 2;
+  config().TMAX = 1.0;
+  EXPECT_EXIT(
+      {
+        start({});
+        update_kinematics(run, 0.0);
+        write_spatial_output(run, 1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  // The message, then the writer's close at the error stop.
+  EXPECT_NE(listing().find("\n For using swd_fmt = 2, get_psih and get_psih_t must be implemented in kinematics "
+                           "class.\n WARNING: from swd_write_shape_1_or_2 :: close\n"),
+            std::string::npos);
+  const auto file = swd_test::read_swd("sea.swd");
+  EXPECT_EQ(file.header.steps, 0);
+  EXPECT_EQ(file.steps.size(), 0u);
+}
+
 // A negative end time runs into the past: the instants go from 0 down, the
 // progress advances with |t| as for the forward run, and every stored step is
 // the wave at that earlier time, eta, eta_t, phi and phi_t in the phase
@@ -604,10 +669,6 @@ int run_kepli(const std::string& input) {
   const std::string command = std::string("'") + KEPLI_BINARY + "' " + input + " >stdout.txt 2>stderr.txt";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Validation lets "HOSMexlin" through; the set-up refuses it before any
