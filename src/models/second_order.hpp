@@ -27,6 +27,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -37,6 +38,10 @@ class second_order {
   using complex = std::complex<double>;
 
   virtual ~second_order() = default;
+
+  // The kind of the grid's dimension (second_order_1d or second_order_2d)
+  // for the free waves b0 (nx, ny); precalc as for their constructors.
+  static std::unique_ptr<second_order> make(const grid& sim, std::span<const complex> b0, bool precalc);
 
   // Copies nx, ny, g and h from the grid and fills omega (full plane).
   void init(const grid& sim);

@@ -8,8 +8,6 @@
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
 #include "models/canonical_amplitudes.hpp"
-#include "models/second_order_1d.hpp"
-#include "models/second_order_2d.hpp"
 #include "numerics/fft.hpp"
 
 wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0) {
@@ -35,10 +33,7 @@ wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext,
     precalc = false;
   }
   try {
-    if (ndim == 1)
-      coefficients_ = std::make_unique<second_order_1d>(sim, b0_, precalc);
-    else
-      coefficients_ = std::make_unique<second_order_2d>(sim, b0_, precalc);
+    coefficients_ = second_order::make(sim, b0_, precalc);
   } catch (const std::bad_alloc&) {
     io::write_free(io::output_unit, "Error detected in wave_model_secondorder::contructor");
     io::write_free(io::output_unit, "Not able to allocate second_order object.");

@@ -8,8 +8,7 @@
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
-#include "models/second_order_1d.hpp"
-#include "models/second_order_2d.hpp"
+#include "models/second_order.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/ode_solver_ode113.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
@@ -76,11 +75,7 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
 
   // Initial state: the free waves with their bound waves.
   {
-    std::unique_ptr<second_order> coefficients;
-    if (ndim == 1)
-      coefficients = std::make_unique<second_order_1d>(sim, b0, false);
-    else
-      coefficients = std::make_unique<second_order_2d>(sim, b0, false);
+    const std::unique_ptr<second_order> coefficients = second_order::make(sim, b0, false);
     std::vector<complex> a(full);
     coefficients->add_second_order(b0, a);
     split_amplitudes(a, etah_, psih_);

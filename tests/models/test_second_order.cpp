@@ -25,11 +25,7 @@ using testing_support::second_order_sea;
 using testing_support::spectral_setup;
 
 std::unique_ptr<second_order> make_kind(const grid& sim, const std::vector<complex>& b0, bool precalc) {
-  std::unique_ptr<second_order> so;
-  if (sim.ndim == 1)
-    so = std::make_unique<second_order_1d>(sim, b0, precalc);
-  else
-    so = std::make_unique<second_order_2d>(sim, b0, precalc);
+  std::unique_ptr<second_order> so = second_order::make(sim, b0, precalc);
   if (precalc) {
     ::testing::internal::CaptureStdout();  // keep the notices out of the test log
     so->precalculate();
