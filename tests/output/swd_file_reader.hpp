@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -135,6 +136,24 @@ inline swd_header parse_header(const std::vector<unsigned char>& b) {
       throw std::runtime_error("unknown header shape " + std::to_string(h.shape));
   }
   return h;
+}
+
+// Half spectrum (nxh, ny) of a sampled field by a direct discrete Fourier
+// sum, divided by the number of points: the reference the writers' output
+// is checked against.
+inline std::vector<std::complex<double>> direct_half_spectrum(const std::vector<double>& field, int nx, int ny) {
+  const int nxh = nx / 2 + 1;
+  std::vector<std::complex<double>> x(std::size_t(nxh * ny));
+  for (int r = 0; r < ny; ++r)
+    for (int i = 0; i < nxh; ++i) {
+      std::complex<double> sum = 0;
+      for (int l = 0; l < ny; ++l)
+        for (int p = 0; p < nx; ++p)
+          sum += field[std::size_t(l * nx + p)] *
+                 std::polar(1.0, -2 * std::numbers::pi * (double(i * p) / nx + double(r * l) / ny));
+      x[std::size_t(r * nxh + i)] = sum / double(nx * ny);
+    }
+  return x;
 }
 
 // Reads the header and every whole step that follows it.

@@ -29,6 +29,7 @@ namespace {
 
 using cplx = std::complex<double>;
 using swd_test::read_swd;
+using swd_test::direct_half_spectrum;
 constexpr double pi = std::numbers::pi;
 const std::string producer = "Kepli 1.0-03    ";  // "Kepli " and the 10-character version
 
@@ -319,22 +320,6 @@ TEST_F(SwdWriters, TwoDimensionalRowsAndWeightsFollowTheTable) {
         EXPECT_EQ(amp[k], std::complex<float>(expected)) << "jx " << jx << " jy index " << q;
       }
   }
-}
-
-// Half spectrum (nxh, ny) of a sampled field by a direct discrete Fourier
-// sum, divided by the number of points.
-std::vector<cplx> direct_half_spectrum(const std::vector<double>& field, int nx, int ny) {
-  const int nxh = nx / 2 + 1;
-  std::vector<cplx> x(std::size_t(nxh * ny));
-  for (int r = 0; r < ny; ++r)
-    for (int i = 0; i < nxh; ++i) {
-      cplx sum = 0;
-      for (int l = 0; l < ny; ++l)
-        for (int p = 0; p < nx; ++p)
-          sum += field[std::size_t(l * nx + p)] * std::polar(1.0, -2 * pi * (double(i * p) / nx + double(r * l) / ny));
-      x[std::size_t(r * nxh + i)] = sum / double(nx * ny);
-    }
-  return x;
 }
 
 TEST_F(SwdWriters, TwoDimensionalAmplitudesReproduceTheField) {

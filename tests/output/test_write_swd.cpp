@@ -24,6 +24,7 @@
 namespace {
 
 using cplx = std::complex<double>;
+using swd_test::direct_half_spectrum;
 constexpr double pi = std::numbers::pi;
 const std::string run_date = "2026-12-31 23:59:58";
 
@@ -211,22 +212,6 @@ TEST_F(WriteSwd, TwoDimensionalRowsAndWeightsFollowTheTable) {
         }
     }
   }
-}
-
-// Half spectrum (nxh, ny) of a sampled field by a direct discrete Fourier
-// sum, divided by the number of points.
-std::vector<cplx> direct_half_spectrum(const std::vector<double>& field, int nx, int ny) {
-  const int nxh = nx / 2 + 1;
-  std::vector<cplx> x(std::size_t(nxh * ny));
-  for (int r = 0; r < ny; ++r)
-    for (int i = 0; i < nxh; ++i) {
-      cplx sum = 0;
-      for (int l = 0; l < ny; ++l)
-        for (int p = 0; p < nx; ++p)
-          sum += field[std::size_t(l * nx + p)] * std::polar(1.0, -2 * pi * (double(i * p) / nx + double(r * l) / ny));
-      x[std::size_t(r * nxh + i)] = sum / double(nx * ny);
-    }
-  return x;
 }
 
 TEST_F(WriteSwd, AmplitudesRebuildFieldsWithoutNyquistModes) {
