@@ -122,6 +122,13 @@ influx::influx(const grid& sim) {
   for (std::size_t i = 0; i < omega.size(); ++i) omega[i] = static_cast<double>(i) * domega;
 
   spectrum = fft_r2c_1d_any(elevation);
+  // Elevations near the largest double overflow the mean or the transform;
+  // a spectrum that is not a number has no peak either, for another reason.
+  const auto finite = [](std::complex<double> s) { return std::isfinite(std::abs(s)); };
+  if (!std::all_of(spectrum.begin(), spectrum.end(), finite)) {
+    io::write_free(listing, "The elevation in the influxing file ", file, " is too large to transform.");
+    error_stop();
+  }
   const std::size_t first_peak = peak_line(spectrum);
   if (first_peak == 0) {
     io::write_free(listing, "The elevation in the influxing file ", file,

@@ -527,6 +527,12 @@ TEST_F(Influx, StopsOnFilesItCannotUse) {
   std::fill(flat.eta.begin(), flat.eta.end(), 0.25);
   write_series(flat);
   EXPECT_STOP(build(), " The elevation in the influxing file influx.dat does not vary, so the series has no peak frequency.");
+  // Elevations near the largest double overflow the mean and the transform;
+  // that is no constant series.
+  series huge = good;
+  for (double& e : huge.eta) e = e / amp * 1.7e308;
+  write_series(huge);
+  EXPECT_STOP(build(), " The elevation in the influxing file influx.dat is too large to transform.");
 
   write_series(monochromatic(amp, 2.0 * pi / 20.0, dt0, 1100));  // 55 s of a 20 s wave
   EXPECT_STOP_WITH(build(), " The influxing time series in influx.dat lasts " + num(1100 * dt0) +
