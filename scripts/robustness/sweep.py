@@ -20,6 +20,7 @@ Faulty runs keep their directories under --work for a closer look.
 """
 
 import argparse
+import math
 import os
 import random
 import shutil
@@ -355,6 +356,328 @@ def side_file_case(rng, index):
     return "%05d side %s %s %r" % (index, name, damage, data[:100]), {"input.nml": group, side: data}
 
 
+# ---------------------------------------------------------------------------
+# Features with side files or solver combinations: the influx wavemaker
+# (ITYPE 6 with its elevation series), variable depth (VARDEPTH 1 and 2
+# with a bathymetry), breaking models 4 and 5 with each integrator, the
+# second-order solvers, stored-field initial files (ITYPE 2, every
+# INIT_FMT) and backward runs (negative TMAX) with every solver. Each case
+# starts from a valid set-up, then damages the side file and/or sets the
+# feature's keys to extreme values.
+# ---------------------------------------------------------------------------
+
+# A 1-D grid of 64 points with dx = pi / KXMAX = 2*pi m (lx about 402 m).
+FEATURE_GRID = dict(NDIM="1", NX="64", KXMAX="0.5")
+FEATURE_LX = 64 * math.pi / 0.5
+SOLVER_CHOICES = [("'HOSM'", "'ode113'"), ("'HOSM'", "'rkf45'"), ("'HOSM'", "'rkf45_step'")]
+
+
+def influx_lines(rng):
+    """An elevation series of a few waves, mostly valid, sometimes plainly bad."""
+    dt = rng.choice([0.1, 0.2, 0.25, 0.5, 1.0])
+    period = rng.choice([5.0, 6.0, 8.0, 10.0])
+    t_end = rng.choice([60.0, 100.0, 150.0])
+    amp = rng.choice([0.1, 0.3, 1.0])
+    n = int(round(t_end / dt)) + 1
+    kind = rng.choice(["regular", "regular", "group", "constant", "huge", "short", "decreasing",
+                       "uneven", "late_start", "early_end", "nan", "comments", "one", "none", "tiny",
+                       "jitter", "equal_times", "zero_dt", "long_period"])
+    lines = ["# t (s)  eta (m)"]
+    ts = [i * dt for i in range(n)]
+    eta = [amp * math.sin(2 * math.pi * t / period) for t in ts]
+    if kind == "group":
+        eta = [amp * (math.sin(2 * math.pi * t / period) + math.sin(2 * math.pi * t / (1.15 * period)))
+               for t in ts]
+    elif kind == "constant":
+        eta = [amp] * n
+    elif kind == "huge":
+        eta = [rng.choice([1e30, 1e150, 1e300, 1.7e308]) * e for e in eta]
+    elif kind == "short":
+        ts, eta = ts[:rng.choice([2, 3, 5, 10])], eta[:rng.choice([2, 3, 5, 10])]
+        m = min(len(ts), len(eta))
+        ts, eta = ts[:m], eta[:m]
+    elif kind == "decreasing":
+        i = rng.randrange(1, n)
+        ts[i] = ts[i - 1] - rng.choice([0.0, dt, 1e-12])
+    elif kind == "uneven":
+        i = rng.randrange(1, n - 1)
+        ts[i] += rng.choice([0.3, 0.49, 1e-4]) * dt
+    elif kind == "late_start":
+        ts = [t + rng.choice([1e-9, dt, 5.0]) for t in ts]
+    elif kind == "early_end":
+        ts, eta = ts[:n // 4], eta[:n // 4]
+    elif kind == "nan":
+        eta[rng.randrange(n)] = rng.choice([float("nan"), float("inf"), -float("inf")])
+    elif kind == "comments":
+        lines += ["! another comment", "   ", "#"]
+    elif kind == "one":
+        ts, eta = ts[:1], eta[:1]
+    elif kind == "none":
+        ts, eta = [], []
+    elif kind == "tiny":
+        eta = [1e-300 * e for e in eta]
+    elif kind == "jitter":
+        ts = [t + rng.uniform(-1e-6, 1e-6) if i else t for i, t in enumerate(ts)]
+    elif kind == "equal_times":
+        ts = [0.0] * n
+    elif kind == "zero_dt":
+        ts = [0.0, 1e-300] + ts[2:]
+    elif kind == "long_period":
+        eta = [amp * math.sin(2 * math.pi * t / (50 * t_end)) for t in ts]
+    for t, e in zip(ts, eta):
+        tail = rng.choice(["", "", "", " ! note", " # note", " extra words"])
+        lines.append("%r %r%s" % (t, e, tail))
+    return kind, lines
+
+
+def bathymetry_lines(rng, lx):
+    """A bed profile over 0..beyond the extended grid's last point."""
+    h1 = rng.choice([10.0, 20.0, 50.0])
+    kind = rng.choice(["flat", "slope", "slope", "step", "steep_step", "zero", "negative", "huge", "tiny",
+                       "short", "late_start", "equal_x", "decreasing_x", "nan", "one", "none", "spike",
+                       "many", "comments_both", "deep_shallow"])
+    pts = [(0.0, h1), (0.3 * lx, h1), (0.6 * lx, 0.4 * h1), (1.2 * lx, h1)]
+    if kind == "flat":
+        pts = [(0.0, h1), (1.2 * lx, h1)]
+    elif kind == "step":
+        pts = [(0.0, h1), (0.5 * lx, h1), (0.5 * lx + 1.0, 0.3 * h1), (1.2 * lx, 0.3 * h1)]
+    elif kind == "steep_step":
+        pts = [(0.0, h1), (0.5 * lx, h1), (0.5 * lx + 1e-9, rng.choice([0.01, 1e-6, 0.5])), (1.2 * lx, h1)]
+    elif kind == "zero":
+        pts[2] = (pts[2][0], 0.0)
+    elif kind == "negative":
+        pts[2] = (pts[2][0], rng.choice([-1.0, -1e-12, -1e300]))
+    elif kind == "huge":
+        pts[2] = (pts[2][0], rng.choice([1e6, 1e30, 1e300, 1.7e308]))
+    elif kind == "tiny":
+        pts = [(x, d * rng.choice([1e-3, 1e-8, 1e-300])) for x, d in pts]
+    elif kind == "short":
+        pts = [(x * 0.5, d) for x, d in pts]
+    elif kind == "late_start":
+        pts[0] = (rng.choice([1e-9, 1.0, 100.0]), pts[0][1])
+    elif kind == "equal_x":
+        pts.insert(2, pts[1])
+    elif kind == "decreasing_x":
+        pts[1], pts[2] = pts[2], pts[1]
+    elif kind == "nan":
+        i = rng.randrange(len(pts))
+        pts[i] = (pts[i][0], rng.choice([float("nan"), float("inf")]))
+    elif kind == "one":
+        pts = [(0.0, h1)]
+    elif kind == "none":
+        pts = []
+    elif kind == "spike":
+        pts = [(0.0, h1), (0.5 * lx, h1), (0.5 * lx + 3.0, 0.05), (0.5 * lx + 6.0, h1), (1.2 * lx, h1)]
+    elif kind == "many":
+        pts = [(i * 1.2 * lx / 5000, h1 * (1 + 0.5 * math.sin(i / 37.0))) for i in range(5001)]
+    elif kind == "deep_shallow":
+        pts = [(0.0, 1e4), (0.5 * lx, 1e4), (0.9 * lx, 0.2), (1.2 * lx, 1e4)]
+    lines = ["# x (m)  depth (m)"]
+    if kind == "comments_both":
+        lines.append("# first ! second")
+    for x, d in pts:
+        lines.append(rng.choice(["%r %r", "%r, %r", "  %r   %r  ! c"]) % (x, d))
+    return kind, lines
+
+
+def stored_field_lines(rng, fmt, nx, ny, dx, dy, dkx, dky):
+    """A stored-field file of layout fmt on the grid (nx, ny)."""
+    nxh = nx // 2 + 1
+    lines = ["! stored fields", "  ! second comment"]
+    k0 = 2 * dkx
+    if fmt in (10, 11):
+        for j in range(ny):
+            for i in range(nx):
+                x, y = i * dx, j * dy
+                eta = 0.5 * math.cos(k0 * x)
+                psi = 0.5 * math.sqrt(9.81 / k0) * math.sin(k0 * x)
+                lines.append(("%r %r %r %r" % (x, y, eta, psi)) if fmt == 10 else ("%r %r %r" % (x, y, eta)))
+    elif fmt in (0, 1):
+        for j in range(ny):
+            ky = j * dky if j <= ny // 2 else (j - ny) * dky
+            for i in range(nxh):
+                kx = i * dkx
+                re = 0.25 if (i == 2 and j == 0) else 0.0
+                lines.append(("%r %r %r 0.0 0.0 %r" % (kx, ky, re, -0.25 * re)) if fmt == 0
+                             else ("%r %r %r 0.0" % (kx, ky, re)))
+    elif fmt == 20:
+        for j in range(ny):
+            ky = j * dky if j <= ny // 2 else (j - ny) * dky
+            for i in range(nx):
+                kx = i * dkx if i <= nx // 2 else (i - nx) * dkx
+                s = 0.01 if (abs(kx) in (2 * dkx, 3 * dkx) and j == 0) else 0.0
+                lines.append("%r %r %r" % (kx, ky, s))
+    elif fmt == 31:
+        n = rng.choice([0, 1, 3])
+        lines.append(str(n))
+        lines.append(repr(rng.choice([0.0, 5.0, -3.0])))
+        lines.append(" ".join(repr(i * dx) for i in range(nx)))
+        if ny > 1:
+            lines.append(" ".join(repr(j * dy) for j in range(ny)))
+        ks = [(m + 1) * dkx for m in range(n)]
+        lines.append(" ".join("0.3" for _ in ks))
+        lines.append(" ".join("0.1" for _ in ks))
+        lines.append(" ".join(repr(math.sqrt(9.81 * k)) for k in ks))
+        lines.append(" ".join(repr(k) for k in ks))
+        if ny > 1:
+            lines.append(" ".join("0.0" for _ in ks))
+    return lines
+
+
+def feature_value(rng, name):
+    """An extreme or plausible value for one of the feature keys."""
+    specific = {
+        "INFLUX_POS": ["0", "-1", "1e-9", "3.0", "6.0", "50.0", "100.0", "201.0", "300.0", "395.0",
+                       "402.0", "500.0", "1e300", "-1e300"],
+        "DAMPING_LENGTH": ["0", "-1", "1e-9", "3.0", "6.3", "12.6", "100.0", "200.0", "400.0", "1e300"],
+        "NLADJUST_LENGTH": ["0", "-1", "1e-9", "3.0", "6.3", "12.6", "100.0", "200.0", "400.0", "1e300"],
+        "MB": ["0", "1", "2", "3", "5", "10", "-1", "-100", "100", "2147483647", "-2147483648"],
+        "ALPHA_DEPTH": ["0", "1", "0.5", "0.01", "0.99", "-1", "2", "1e-300", "1e300"],
+        "UCRATIO": ["0", "0.75", "1", "-1", "1e-300", "1e300", "10", "0.01"],
+        "BR_THRESH_BR4": ["0", "0.2", "1", "-1", "1e-300", "1e300", "100"],
+        "ALPHA_BR5": ["0", "0.02", "1", "-1", "1e-300", "1e300", "100", "-100"],
+        "INIT_FMT": ["0", "1", "10", "11", "20", "31", "2", "-1", "30", "2147483647"],
+        "H": ["-1.0", "0", "1.0", "10.0", "1e-6", "1e6", "1e300"],
+        "TMAX": ["-20.0", "-1e-9", "-200.0", "20.0", "0", "1e-9", "60.0", "100.0"],
+        "DT": ["0.5", "0.1", "1e-3", "-0.5", "1e300", "0"],
+        "HS": ["3.0", "10.0", "30.0", "0", "1e-9", "1e3"],
+        "M": ["1", "2", "3", "5", "8"],
+    }
+    if name in specific and rng.random() < 0.85:
+        return rng.choice(specific[name])
+    kind = KEY[name][1]
+    return rng.choice({"int": INT_EXTREMES, "real": REAL_EXTREMES, "logical": LOGICAL_EXTREMES,
+                       "text": TEXT_EXTREMES}[kind])
+
+
+def hosm_solver(rng, settings):
+    solver, ode = rng.choice(SOLVER_CHOICES)
+    settings["SOLVER"], settings["ODESOLVER"] = solver, ode
+    if ode == "'rkf45_step'":
+        settings["DT"] = rng.choice(["0.5", "0.25", "1.0"])
+
+
+def feature_case(rng, index):
+    """One case of a feature scenario: (label, files)."""
+    scenario = rng.choice(["influx", "influx", "vardepth", "vardepth", "influx_vardepth", "breaking",
+                           "breaking", "second", "second", "fromfile", "fromfile", "fromfile", "backward",
+                           "backward"])
+    out = {"OUTPUT(1)": "'swd'", "OUTFILE": "'run'"}
+    files = {}
+    tweak_keys = []
+    damage = ""
+    if scenario in ("influx", "influx_vardepth"):
+        settings = dict(SOLVER="'HOSM'", M=rng.choice(["1", "2", "3"]), **FEATURE_GRID, H=rng.choice(["10.0", "-1.0", "30.0"]),
+                        ITYPE="6", INFLUX_FILE="'influx.dat'", TMAX=rng.choice(["20.0", "40.0"]), SF_NOUT="3", **out)
+        hosm_solver(rng, settings)
+        kind, lines = influx_lines(rng)
+        damage = "influx:" + kind
+        files["influx.dat"] = ("\n".join(lines) + "\n").encode()
+        tweak_keys = ["INFLUX_POS", "DAMPING_LENGTH", "NLADJUST_LENGTH", "TMAX", "M", "H"]
+        if rng.random() < 0.3:
+            settings["BREAKING"] = rng.choice(["4", "5"])
+            tweak_keys += ["UCRATIO", "BR_THRESH_BR4", "ALPHA_BR5"]
+        if scenario == "influx_vardepth":
+            settings["VARDEPTH"] = rng.choice(["1", "2"])
+            settings["BATHYMETRY_FILE"] = "'bathy.dat'"
+            bkind, blines = bathymetry_lines(rng, FEATURE_LX)
+            if rng.random() < 0.6:
+                bkind, blines = "slope", ["0 10", "150 10", "300 4", "500 10"]
+            damage += " bathy:" + bkind
+            files["bathy.dat"] = ("\n".join(blines) + "\n").encode()
+            tweak_keys += ["MB", "ALPHA_DEPTH"]
+    elif scenario == "vardepth":
+        settings = dict(SOLVER="'HOSM'", M=rng.choice(["1", "2", "3", "4"]), **FEATURE_GRID, H="20.0",
+                        KPJ="0.05", HS=rng.choice(["1.0", "3.0"]), TMAX=rng.choice(["20.0", "-20.0"]), SF_NOUT="3",
+                        VARDEPTH=rng.choice(["1", "2"]), BATHYMETRY_FILE="'bathy.dat'", **out)
+        hosm_solver(rng, settings)
+        if rng.random() < 0.3:
+            settings["INIT_SECONDORDER"] = "T"
+        if rng.random() < 0.2:
+            settings["BREAKING"] = rng.choice(["4", "5"])
+        kind, lines = bathymetry_lines(rng, FEATURE_LX)
+        damage = "bathy:" + kind
+        files["bathy.dat"] = ("\n".join(lines) + "\n").encode()
+        tweak_keys = ["MB", "ALPHA_DEPTH", "H", "M", "TMAX"]
+    elif scenario == "breaking":
+        settings = dict(SOLVER="'HOSM'", M=rng.choice(["2", "3", "5"]), **FEATURE_GRID, H=rng.choice(["-1.0", "30.0"]),
+                        KPJ="0.05", HS=rng.choice(["3.0", "10.0", "25.0"]), TMAX=rng.choice(["20.0", "-20.0"]),
+                        SF_NOUT="3", BREAKING=rng.choice(["4", "5"]), **out)
+        hosm_solver(rng, settings)
+        if rng.random() < 0.2:
+            settings.update(ITYPE="4", AC="3.0", KCX="0.1", STOKES_ORDER="3")
+        tweak_keys = ["UCRATIO", "BR_THRESH_BR4", "ALPHA_BR5", "UCRATIO", "HS", "DT", "TMAX"]
+    elif scenario == "second":
+        solver = rng.choice(["'SecondOrder'", "'SecondOrderODE'", "'HOSM'"])
+        two = rng.random() < 0.3
+        settings = dict(SOLVER=solver, M=rng.choice(["2", "3"]) if solver == "'HOSM'" else "2",
+                        **(dict(NDIM="2", NX="16", NY="16", KXMAX="0.5", KYMAX="0.5") if two else FEATURE_GRID),
+                        H=rng.choice(["-1.0", "20.0", "5.0"]), KPJ="0.05", HS=rng.choice(["1.0", "3.0", "20.0"]),
+                        TMAX=rng.choice(["10.0", "-10.0"]), SF_NOUT="3", **out)
+        if solver == "'HOSM'":
+            settings["INIT_SECONDORDER"] = "T"
+            hosm_solver(rng, settings)
+        elif solver == "'SecondOrderODE'" and rng.random() < 0.5:
+            settings["ODESOLVER"], settings["DT"] = rng.choice(SOLVER_CHOICES)[1], "0.5"
+        if rng.random() < 0.3:
+            settings.update(ITYPE=rng.choice(["2", "3", "4", "5"]))
+            if settings["ITYPE"] == "4":
+                settings.update(AC="0.5", KCX="0.125", STOKES_ORDER="3")
+        tweak_keys = ["H", "HS", "TMAX", "M", "INIT_SECONDORDER", "ODESOLVER", "H2_NSTEP", "NJ"]
+    elif scenario == "fromfile":
+        fmt = rng.choice([0, 1, 10, 11, 20, 31])
+        two = rng.random() < 0.3
+        nx, ny = (16, 8) if two else (16, 1)
+        kx_max, ky_max = 1.0, 1.0
+        dkx, dky = 2 * kx_max / nx, (2 * ky_max / ny if two else 1.0)
+        dx, dy = math.pi / kx_max, (math.pi / ky_max if two else 1.0)
+        grid = dict(NDIM="2", NX=str(nx), NY=str(ny), KXMAX="1.0", KYMAX="1.0") if two else \
+            dict(NDIM="1", NX=str(nx), KXMAX="1.0")
+        solver = rng.choice(["'Linear'", "'HOSM'", "'SecondOrder'", "'SecondOrderODE'", "'HOSM'"])
+        settings = dict(SOLVER=solver, M="3" if solver == "'HOSM'" else ("2" if "Second" in solver else "1"),
+                        **grid, H=rng.choice(["-1.0", "20.0"]), ITYPE="2", INITFILE="'init.dat'",
+                        INIT_FMT=str(fmt), TMAX=rng.choice(["10.0", "-10.0"]), SF_NOUT="3", **out)
+        if solver == "'HOSM'":
+            hosm_solver(rng, settings)
+            if rng.random() < 0.3:
+                settings["INIT_SECONDORDER"] = "T"
+        lines = stored_field_lines(rng, fmt, nx, ny, dx, dy, dkx, dky)
+        damage = "init%d:valid" % fmt
+        if rng.random() < 0.7:
+            lines = lines[:2] + damage_lines(rng, lines[2:])
+            damage = "init%d:damaged" % fmt
+        if rng.random() < 0.1:
+            settings["INIT_FMT"] = str(rng.choice([0, 1, 10, 11, 20, 31]))
+            damage += " as fmt " + settings["INIT_FMT"]
+        files["init.dat"] = ("\n".join(lines) + "\n").encode()
+        tweak_keys = ["INIT_FMT", "RAND_AMP", "TMAX"]
+    else:  # backward runs with every solver
+        solver = rng.choice(["'Linear'", "'SecondOrder'", "'SecondOrderODE'", "'HOSM'", "'HOSM'", "'Stokes'",
+                             "'HOSMexlin'"])
+        settings = dict(SOLVER=solver, M="3" if "HOSM" in solver else ("2" if "Second" in solver else "1"),
+                        **FEATURE_GRID, H=rng.choice(["-1.0", "20.0"]), KPJ="0.05", HS="3.0",
+                        TMAX=rng.choice(["-20.0", "-1e-9", "-0.5", "-100.0"]), SF_NOUT=rng.choice(["3", "1", "2"]),
+                        **out)
+        if solver in ("'HOSM'", "'SecondOrderODE'"):
+            hosm_solver(rng, settings)
+            settings["SOLVER"] = solver
+        if solver == "'Stokes'":
+            settings.update(AC="0.5", KCX="0.125", STOKES_ORDER=rng.choice(["1", "3", "5"]))
+        if rng.random() < 0.3 and "HOSM" in solver:
+            settings["BREAKING"] = rng.choice(["4", "5"])
+        tweak_keys = ["TMAX", "DT", "SF_NOUT", "ODESOLVER", "RELT", "ABST"]
+    assignments = list(settings.items())
+    changed = []
+    for _ in range(rng.choice([0, 0, 1, 1, 2, 3])):
+        name = rng.choice(tweak_keys)
+        v = feature_value(rng, name)
+        assignments.append((name, v))
+        changed.append("%s=%s" % (name, v[:40]))
+    group = ("&HOSM\n" + "".join(" %s = %s\n" % a for a in assignments) + "/\n").encode("latin-1", "replace")
+    files["input.nml"] = group
+    return "%05d feature %s %s %s" % (index, scenario, damage, " ".join(changed)), files
+
+
 def systematic_cases(bases):
     """Every key with every extreme value of every type, one at a time."""
     values = sorted(set(INT_EXTREMES + REAL_EXTREMES + LOGICAL_EXTREMES + TEXT_EXTREMES))
@@ -377,6 +700,10 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSani
                    "UndefinedBehaviorSanitizer", "AddressSanitizer:")
 
 
+ASAN_OUT_OF_MEMORY = ("AddressSanitizer: allocator is out of memory", "AddressSanitizer: out of memory",
+                      "AddressSanitizer: requested allocation size")
+
+
 class Runner:
     def __init__(self, args):
         self.kepli = os.path.abspath(args.kepli)
@@ -391,6 +718,8 @@ class Runner:
         """Runs KEPLI in a new scratch directory; returns (label, fault or None, status)."""
         d = tempfile.mkdtemp(prefix="case_", dir=self.work)
         try:
+            with open(os.path.join(d, "case.txt"), "w") as f:
+                f.write(label + "\n")
             for name, data in files.items():
                 with open(os.path.join(d, name), "wb") as f:
                     f.write(data)
@@ -411,6 +740,8 @@ class Runner:
             finally:
                 if stdout_path:
                     out.close()
+            with open(os.path.join(d, "case.txt"), "a") as f:
+                f.write("status %d\n" % p.returncode)
             fault = self.judge(d, p.returncode, p.stderr.decode("latin-1"), expect)
             if fault is None and not self.keep:
                 shutil.rmtree(d, ignore_errors=True)
@@ -423,6 +754,12 @@ class Runner:
     def judge(self, d, rc, stderr, expect):
         if rc == -9 or rc == 137:
             return "timeout (killed after %d s)" % self.timeout
+        if any(m in stderr for m in ASAN_OUT_OF_MEMORY):
+            # The sanitizer's allocator reports a request it cannot meet
+            # instead of throwing std::bad_alloc, so the program's own
+            # out-of-memory ending cannot run; the Release sweep with
+            # --memory checks that ending.
+            return None
         if rc < 0 or rc > 2:
             return "exit status %d%s" % (rc, (": " + stderr.strip().splitlines()[-1][:200]) if stderr.strip() else "")
         for mark in SANITIZER_MARKS:
@@ -632,6 +969,8 @@ def main():
     ap.add_argument("--work", default=None)
     ap.add_argument("--keep", action="store_true", help="keep the directories of good runs too")
     ap.add_argument("--no-fs", action="store_true", help="skip the file-system conditions")
+    ap.add_argument("--features", type=int, default=1000,
+                    help="cases of the influx, variable-depth, breaking, second-order, stored-field and backward runs")
     ap.add_argument("--systematic", default="", help="comma-separated bases for the one-key-at-a-time sweep")
     args = ap.parse_args()
     if args.work is None:
@@ -653,6 +992,9 @@ def main():
             continue
         label, data = token_case(rng, i) if r < 0.3 else make_case(rng, i)
         jobs.append((label, dict(files={"input.nml": data})))
+    for i in range(args.features):
+        label, files = feature_case(rng, i)
+        jobs.append((label, dict(files=files)))
     if args.systematic:
         for label, data in systematic_cases(args.systematic.split(",")):
             jobs.append((label, dict(files={"input.nml": data})))
