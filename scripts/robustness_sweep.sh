@@ -13,7 +13,8 @@
 # --sanitize builds and sweeps the address/undefined-sanitizer build
 # (build-sanitize/) instead of the Release build (build/). Sweep options
 # (scripts/robustness/sweep.py --help): --runs N random cases (default
-# 2000), --seed S, --jobs J, --timeout SEC, --memory MB (address-space
+# 2000), --features N feature cases with generated side files (default
+# 1000), --seed S, --jobs J, --timeout SEC, --memory MB (address-space
 # limit of each run; not with --sanitize), --systematic BASES (every key
 # with every extreme value, one at a time, on the named base inputs, e.g.
 # linear1d,hosm2d,stokes1d), --no-fs, --work DIR, --keep.

@@ -12,7 +12,7 @@ timeout, and checks how every run ends:
     the older layout, "_old.swd", only has to be there and hold bytes);
   - status 1 or 2 leaves a message in KEPLI.LIS or on standard error.
 
-Usage: sweep.py --kepli BIN --checker SWD_CHECK [--runs N] [--seed S]
+Usage: sweep.py --kepli BIN --checker SWD_CHECK [--runs N] [--features N] [--seed S]
                 [--jobs J] [--work DIR] [--timeout SEC] [--keep]
 
 Prints one line per fault and a summary; exits 1 when a fault was found.
