@@ -678,19 +678,45 @@ def feature_case(rng, index):
     return "%05d feature %s %s %s" % (index, scenario, damage, " ".join(changed)), files
 
 
-def systematic_cases(bases):
-    """Every key with every extreme value of every type, one at a time."""
+def feature_bases():
+    """Valid feature runs for the one-key-at-a-time sweep: settings and side files."""
+    influx = ["%r %r" % (i * 0.2, 0.3 * math.sin(2 * math.pi * i * 0.2 / 6.0)) for i in range(501)]
+    bed = ["0 20", "150 20", "300 6", "500 20"]
+    fields = stored_field_lines(random.Random(0), 10, 16, 1, math.pi, 1.0, 0.125, 1.0)
+    hosm = dict(SOLVER="'HOSM'", M="3", **FEATURE_GRID, SF_NOUT="3", OUTFILE="'run'", **{"OUTPUT(1)": "'swd'"})
+    return {
+        "influx": (dict(hosm, H="10.0", ITYPE="6", INFLUX_FILE="'influx.dat'", TMAX="40.0"),
+                   {"influx.dat": influx}),
+        "vardepth1": (dict(hosm, KPJ="0.05", HS="1.0", TMAX="20.0", VARDEPTH="1", BATHYMETRY_FILE="'bathy.dat'"),
+                      {"bathy.dat": bed}),
+        "vardepth2": (dict(hosm, KPJ="0.05", HS="1.0", TMAX="20.0", VARDEPTH="2", BATHYMETRY_FILE="'bathy.dat'"),
+                      {"bathy.dat": bed}),
+        "breaking4": (dict(hosm, KPJ="0.05", HS="8.0", TMAX="20.0", BREAKING="4"), {}),
+        "breaking5": (dict(hosm, KPJ="0.05", HS="8.0", TMAX="-20.0", BREAKING="5"), {}),
+        "fromfile10": (dict(SOLVER="'SecondOrderODE'", M="2", NDIM="1", NX="16", KXMAX="1.0", ITYPE="2",
+                            INITFILE="'init.dat'", INIT_FMT="10", TMAX="10.0", SF_NOUT="3", OUTFILE="'run'",
+                            **{"OUTPUT(1)": "'swd'"}), {"init.dat": fields}),
+    }
+
+
+def systematic_cases(bases, keys=None):
+    """Every key (or the named ones) with every extreme value of every type, one at a time."""
     values = sorted(set(INT_EXTREMES + REAL_EXTREMES + LOGICAL_EXTREMES + TEXT_EXTREMES))
+    features = feature_bases()
     for base_name in bases:
+        settings, side = features[base_name] if base_name in features else (BASES[base_name], {})
+        side_files = {n: ("\n".join(lines) + "\n").encode() for n, lines in side.items()}
         for name, kind, count, _ in KEYS:
+            if keys and name not in keys:
+                continue
             for v in values:
                 if name in ("OUTFILE", "INITFILE", "INFLUX_FILE", "BATHYMETRY_FILE", "S_LOCATIONS") and "/" in v:
                     continue
                 shown = name + ("(%d)" % count if count > 1 else "")
-                assignments = list(BASES[base_name].items()) + [(shown, v)]
+                assignments = list(settings.items()) + [(shown, v)]
                 lines = ["&HOSM"] + ["  %s = %s" % a for a in assignments] + ["/"]
                 data = ("\n".join(lines) + "\n").encode("latin-1", "replace")
-                yield "sys %s %s=%s" % (base_name, shown, v[:60]), data
+                yield "sys %s %s=%s" % (base_name, shown, v[:60]), dict(side_files, **{"input.nml": data})
 
 
 # ---------------------------------------------------------------------------
@@ -971,7 +997,10 @@ def main():
     ap.add_argument("--no-fs", action="store_true", help="skip the file-system conditions")
     ap.add_argument("--features", type=int, default=1000,
                     help="cases of the influx, variable-depth, breaking, second-order, stored-field and backward runs")
-    ap.add_argument("--systematic", default="", help="comma-separated bases for the one-key-at-a-time sweep")
+    ap.add_argument("--systematic", default="",
+                    help="comma-separated bases for the one-key-at-a-time sweep (also influx, vardepth1, "
+                         "vardepth2, breaking4, breaking5, fromfile10)")
+    ap.add_argument("--keys", default="", help="comma-separated keys the one-key-at-a-time sweep is limited to")
     args = ap.parse_args()
     if args.work is None:
         args.work = tempfile.mkdtemp(prefix="kepli_sweep_")
@@ -996,8 +1025,9 @@ def main():
         label, files = feature_case(rng, i)
         jobs.append((label, dict(files=files)))
     if args.systematic:
-        for label, data in systematic_cases(args.systematic.split(",")):
-            jobs.append((label, dict(files={"input.nml": data})))
+        keys = set(args.keys.upper().split(",")) if args.keys else None
+        for label, files in systematic_cases(args.systematic.split(","), keys):
+            jobs.append((label, dict(files=files)))
 
     faults = []
     counts = {}
