@@ -16,6 +16,10 @@ struct program_identification {
   fixed_text<11> date;
 };
 
+// The version text of the program: the banner shows it and the wave-data
+// header names the producing program with it.
+inline constexpr std::string_view program_version = "1.0-03";
+
 const program_identification& identification();
 void set_program_identification(std::string_view id, std::string_view title, std::string_view version,
                                 std::string_view update, std::string_view notes, std::string_view date);

@@ -42,7 +42,7 @@ namespace {
 
 int run_program() {
   program_stem.assign("KEPLI");
-  set_program_identification("KEPLI", "Tarni Wave Modeller", "1.0-03", "", "", release_date(build_date()));
+  set_program_identification("KEPLI", "Tarni Wave Modeller", program_version, "", "", release_date(build_date()));
   const program_identification& ids = identification();
 
   int input_unit = io::input_unit;

@@ -50,9 +50,6 @@ struct run_objects {
   double t0 = 0.0;  // CPU time at the start of the integration
 };
 
-// The program's version text and the producing-program text of the wave-data header.
-inline constexpr const char* program_version = "1.0-03";
-
 class initial_condition;
 
 // The whole set-up, in order: set_up_numerics, the initial condition chosen

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "driver/identification.hpp"
 #include "driver/run_objects.hpp"
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
