@@ -1,6 +1,7 @@
 #include "initial/initial_condition_fromfile.hpp"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -65,6 +66,19 @@ class stored_file {
     check(reader_.status());
     return n;
   }
+  // After the last record: whether a further line begins with a number, a
+  // record that the layout has no place for (a file written for a larger
+  // grid, say). Blank lines and lines of text may follow the records.
+  bool more_records() {
+    for (;;) {
+      double v = 0.0;
+      reader_.begin() >> v;
+      const int status = reader_.status();
+      if (status == 0) return true;
+      if (status == -1) return false;
+      if (status != not_a_number) io::fail("read", name_, io::last_errno() != 0 ? io::last_errno() : EIO);
+    }
+  }
   void close() {
     open_ = false;
     const int rc = io::close(unit_);
@@ -90,6 +104,9 @@ class stored_file {
     if (status != 0) fail("a value cannot be read as a number");
   }
 
+  // Status of a list read whose item is not a number.
+  static constexpr int not_a_number = 64;
+
   std::string name_;
   int unit_;
   io::list_reader reader_;
@@ -99,6 +116,20 @@ class stored_file {
 [[noreturn]] void stop_naming(const std::string& file) {
   io::write_free(io::output_unit, "File: ", file);
   error_stop();
+}
+
+// Closes the file after its expected records, or stops the run when further
+// records follow; grid_line, when not empty, tells which grid the file does
+// not fit.
+void close_after_records(stored_file& file, const std::string& name, std::size_t expected,
+                         std::string_view grid_line) {
+  if (file.more_records()) {
+    io::write_free(io::output_unit, "The initial-condition file holds more records than the ", expected,
+                   " expected.");
+    if (!grid_line.empty()) io::write_free(io::output_unit, grid_line);
+    stop_naming(name);
+  }
+  file.close();
 }
 
 enum class placement { grid_point, half_plane, full_plane };
@@ -135,7 +166,7 @@ void read_records(const initial_condition_fromfile& ic, placement where, std::si
     named[q] = true;
     store(q, r);
   }
-  file.close();
+  close_after_records(file, ic.initfile, count, where == placement::grid_point ? xy_mismatch : kxky_mismatch);
 }
 
 }  // namespace
@@ -320,7 +351,7 @@ std::vector<double> initial_condition_fromfile::read_components() const {
     file.list(n, kyn);
   else
     kyn.assign(n, 0.0);
-  file.close();
+  close_after_records(file, initfile, two_d ? 9 : 7, "");
 
   // Each component at t0, then its phase along x once per abscissa and along
   // y once per ordinate.

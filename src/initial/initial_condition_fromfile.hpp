@@ -36,7 +36,9 @@
 // grid.
 //
 // Positions off the grid, or named twice, stop the run with a message and
-// the file name; so does a negative variance. A missing file, a value that is
+// the file name; so do a negative variance and records beyond those the
+// layout expects (lines that begin with a number after the last record;
+// blank lines and text may follow it). A missing file, a value that is
 // not a finite number, or an end of file before the last record end the run
 // with an I/O error report naming the file. Any other layout code stops the
 // run with "Unknown init_fmt.".

@@ -197,7 +197,8 @@ TEST_F(fromfile_test, snapshot_of_a_model_reads_back_as_its_fields) {
 // its angular frequency as the peak. Layout 20 has no phase of its own and
 // takes the random phase of the bin. Records come in reverse order, behind
 // comment lines; wavenumber records carry the even Nyquist wavenumber with
-// its negative sign and the negative ky rows.
+// its negative sign and the negative ky rows, and blank lines and text
+// follow them.
 TEST_F(fromfile_test, every_layout_gives_back_a_known_wave) {
   struct grid_case {
     std::int64_t nx, ny, mx, my;
@@ -211,7 +212,9 @@ TEST_F(fromfile_test, every_layout_gives_back_a_known_wave) {
       const std::size_t bin = s.full_bin(mx, my);
       const double phase = layout == 20 ? ic.rand_phase[bin] : 0.4;
       const free_wave w{s.sim, mx, my, 0.7, phase};
-      testing_support::write_file("wave.dat", layout_file(layout, w, 2.5));
+      // Blank lines and lines of text may follow the last record.
+      testing_support::write_file("wave.dat",
+                                  layout_file(layout, w, 2.5) + "\n   \nend of the stored sea 1 2\n! done\n");
 
       std::vector<double> eta, psi;
       ic.get_fields(eta, psi);
@@ -377,6 +380,21 @@ TEST_F(fromfile_test, bad_files_stop_with_a_message_naming_the_file) {
       {"a wavenumber named twice", 20, spectrum_file(5, line_of({dkx, 0.0, 0.1})),
        {io::free_line("Wavenumber named twice in the initial-condition file: kx = ", dkx, ", ky = ", 0.0),
         kxky_message, file}},
+      // Records beyond those the grid has positions for, as in a snapshot
+      // of a domain twice as long: its first half alone would fit.
+      {"a file of a longer grid", 10, [&] {
+         std::string text = comments;
+         for (int i = 0; i < 16; ++i) text += line_of({i * dx, 0.0, 0.1, 0.2});
+         return text;
+       }(),
+       {" The initial-condition file holds more records than the 8 expected.", xy_message, file}},
+      {"a record after the half spectrum", 0, half_file(-1, "") + "\n" + line_of({dkx, 0.0, 0, 0, 0, 0}),
+       {" The initial-condition file holds more records than the 5 expected.", kxky_message, file}},
+      {"a record after text after the spectrum", 20, spectrum_file(-1, "") + "end\n" + line_of({0.0, 0.0, 0.1}),
+       {" The initial-condition file holds more records than the 8 expected.", kxky_message, file}},
+      {"a list after the last list of components", 31,
+       "1\n0\n" + line_of(std::vector<double>(8, 0.0)) + "1\n0\n1\n0.1\n0.2\n",
+       {" The initial-condition file holds more records than the 7 expected.", file}},
       {"a negative variance", 20, spectrum_file(2, line_of({2 * dkx, 0.0, -0.1})),
        {io::free_line("Negative variance in the initial-condition file at kx = ", 2 * dkx, ", ky = ", 0.0),
         file}},
