@@ -216,12 +216,18 @@ void jonswap_sea(validation_run& run) {
   check_jonswap_validity(c.HS, c.KPJ);
 }
 
+// The name a blank INITFILE takes (with the file-name rules below).
+std::string default_initfile(fixed_text<200> outfile);
+
 void spectrum_file_sea(validation_run& run) {
   auto& c = cfg();
   if (c.TZ > 0.0 || c.TP > 0.0 || c.KPJ > 0.0)
     lines(run.unit, {"Warning:", "     For itype=3 [read spectrum from S(f,th)], Tp is calculated from spectrum.",
                      "     Tz, Tp and kpJ in inputfile are therefore ignored."});
-  const spectrum_periods periods = peak_period_from_spectrum_file(c.INITFILE.trim_blanks());
+  // A blank name stands for the file the run itself will read.
+  const std::string file =
+      c.INITFILE.is_blank() ? default_initfile(c.OUTFILE) : std::string(c.INITFILE.trim_blanks());
+  const spectrum_periods periods = peak_period_from_spectrum_file(file);
   c.TP = periods.peak;
   c.KPJ = wavenumber_from_period(c.TP);
   require_peak_wavenumber(run, c.KPJ, "kpJ");
@@ -621,11 +627,19 @@ void cut_at_last(fixed_text<200>& name, std::string_view ending) {
   if (at != std::string_view::npos) name.assign(text.substr(0, at));
 }
 
+// The name a blank INITFILE takes: the output stem (OUTFILE without its
+// ".h5" and ".swd" endings) followed by ".dat".
+std::string default_initfile(fixed_text<200> outfile) {
+  cut_at_last(outfile, ".h5");
+  cut_at_last(outfile, ".swd");
+  return std::string(outfile.trim_blanks()) + ".dat";
+}
+
 void settle_file_names() {
   auto& c = cfg();
+  if (c.INITFILE.is_blank()) c.INITFILE.assign(default_initfile(c.OUTFILE));
   cut_at_last(c.OUTFILE, ".h5");
   cut_at_last(c.OUTFILE, ".swd");
-  if (c.INITFILE.is_blank()) c.INITFILE.assign(std::string(c.OUTFILE.trim_blanks()) + ".dat");
 }
 
 // Number of leading entries before the first end marker; all of them when

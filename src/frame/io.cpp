@@ -290,9 +290,14 @@ int open(int unit, std::string_view name, const open_options& options) {
 
 void open_or_fail(int unit, std::string_view name, const open_options& options) {
   last_errno_value = 0;
-  if (open(unit, name, options) != 0)
-    fail("open", name.empty() ? "unit " + std::to_string(unit) : std::string(name),
-         last_errno_value != 0 ? last_errno_value : EIO);
+  // The report names the file, never the unit; a scratch file has no name
+  // and a blank name is said to be one.
+  if (open(unit, name, options) != 0) {
+    const std::string file = options.status == file_status::scratch ? "a scratch file"
+                             : name.empty()                         ? "a file with a blank name"
+                                                                    : std::string(name);
+    fail("open", file, last_errno_value != 0 ? last_errno_value : EIO);
+  }
 }
 
 int last_errno() { return last_errno_value; }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -416,6 +417,29 @@ TEST_F(validation_test, spectrum_file_sets_the_peak_and_bounds_the_grid) {
   EXPECT_EQ(listing[4], "      Grid is outside the domain of the input spectrum. Adjusting kxmax and kymax.");
   EXPECT_EQ(listing[5], " Original values: kxmax = 1.0, kymax = 1.0");
   EXPECT_EQ(listing[6], line("New values: kxmax = ", kx, ", kymax = ", ky));
+
+  // A blank INITFILE names the file the run reads, the output stem with
+  // ".dat", already here; a missing one is reported by that name.
+  std::filesystem::rename("validation_spectrum.dat", "named_after_output.dat");
+  validate([](config_state& c) {
+    quiet_linear_sea(c);
+    c.ITYPE = 3;
+    c.INITFILE = "";
+    c.OUTFILE = "named_after_output.swd";
+  });
+  EXPECT_EQ(config().TP, 1.0 / 0.1);
+  EXPECT_EQ(config().INITFILE.str(), text::fit("named_after_output.dat", 200));
+  EXPECT_EXIT(
+      {
+        reset_config();
+        quiet_linear_sea(config());
+        config().ITYPE = 3;
+        config().INITFILE = "";
+        config().OUTFILE = "gone.h5";
+        validate_input(io::output_unit);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(2), "^ I/O error: cannot open gone\\.dat: No such file or directory\n$");
 }
 
 }  // namespace

@@ -141,6 +141,9 @@ TEST_F(io_test, read_only_unit_refuses_writes_with_exit_2) {
 TEST_F(io_test, unchecked_failures_exit_2_naming_the_file) {
   EXPECT_EXIT(io::open_or_fail(14, "no/such/dir/f.txt", with_status(io::file_status::replace)),
               ::testing::ExitedWithCode(2), "open no/such/dir/f.txt: No such file or directory");
+  // A blank name is reported as such, never as the number of the unit.
+  EXPECT_EXIT(io::open_or_fail(14, "", with_status(io::file_status::old_file)), ::testing::ExitedWithCode(2),
+              "^ I/O error: cannot open a file with a blank name: No such file or directory\n$");
   EXPECT_EXIT(io::write_record(15, "x"), ::testing::ExitedWithCode(2), "unit 15");
   if (std::filesystem::exists("/dev/full")) {
     // A full device fails when the buffered lines are written out, at the
