@@ -56,6 +56,20 @@ void sort_directions(wam_spectrum_file& s) {
   }
 }
 
+// A long-crested sea carries the whole variance of each frequency: the
+// density per unit kx of wavenumber row r of the table is k times the
+// integral over all directions of the density per unit area, F1(k) dk =
+// S(f) df with S(f) the integral of S(f, theta) over theta. The integral is
+// that of the row's linear interpolant over one turn, from the first
+// direction to the first plus 360 degrees, as the plane's bins see it.
+double long_crested_density(const std::vector<double>& table, std::size_t nk,
+                            const std::vector<double>& theta_axis, std::size_t r, double k) {
+  double integral = 0.0;
+  for (std::size_t j = 1; j + 1 < theta_axis.size(); ++j)
+    integral += 0.5 * (table[r + nk * j] + table[r + nk * (j + 1)]) * (theta_axis[j + 1] - theta_axis[j]);
+  return k * integral * pi / 180.0;
+}
+
 }  // namespace
 
 initial_condition_wamspectrum::initial_condition_wamspectrum(const grid& sim, std::string_view file_name,
@@ -138,6 +152,12 @@ std::vector<double> initial_condition_wamspectrum::get_spectrum() const {
     }
     table[(i + 1)] = table[(i + 1) + nk * nd];
     table[(i + 1) + nk * (nt - 1)] = table[(i + 1) + nk * 1];
+    if (ndim == 1) {
+      const double v = long_crested_density(table, nk, theta_axis, i + 1, k_axis[i + 1]);
+      if (s.freqs[i] != 0.0 && !std::isfinite(v))
+        refuse("The frequency/directional spectrum has a value out of range for its conversion to wavenumbers.");
+      for (std::size_t j = 0; j < nt; ++j) table[(i + 1) + nk * j] = v;
+    }
   }
 
   const auto nxs = static_cast<std::size_t>(nx);
@@ -156,5 +176,9 @@ std::vector<double> initial_condition_wamspectrum::get_spectrum() const {
   std::vector<double> S = interp2(k_axis, theta_axis, table, k_abs, direction);
   const double area = dkx * dky;
   for (double& v : S) v *= area;
+  // A long-crested sea runs towards positive x.
+  if (ndim == 1)
+    for (std::size_t i = 0; i < nxs; ++i)
+      if (kx[i] < 0.0) S[i] = 0.0;
   return S;
 }

@@ -12,8 +12,14 @@
 // table over (|k|, direction) is interpolated bilinearly at each bin, times
 // dkx dky. The table starts at zero at k = 0 and wraps the directions
 // around 360 degrees. Directions are measured counter-clockwise from the
-// positive x axis in the sense of propagation; in one dimension bins with
-// kx >= 0 take direction 0 and those with kx < 0 direction 180.
+// positive x axis in the sense of propagation.
+//
+// A one-dimensional run is long-crested: the bins with kx > 0 take the
+// spectrum integrated over all directions, S(f) = integral of S(f, theta)
+// dtheta, as a density per unit kx (Jacobian f n / k), so that the run holds
+// the file's whole variance within the grid's band; the bins with kx <= 0
+// hold none. As for the JONSWAP sea, the directions play no part there and
+// every wave runs towards positive x.
 //
 // A bin beyond the highest frequency's wavenumber, frequencies that are not
 // strictly increasing, or directions that repeat or span 360 degrees or more

@@ -120,37 +120,80 @@ TEST_F(wamspectrum_test, jonswap_file_gives_its_significant_wave_height) {
           ASSERT_EQ(S[i + 256 * j], 0.0);
         }
       }
+
+    // The same file on a long-crested grid of the same spacing: the bins
+    // with kx > 0 hold the whole variance, so hs is kept.
+    const spectral_setup s1(256, 1, l, 0.0, h);
+    random_init(5);
+    const initial_condition_wamspectrum ic1(s1.sim, "jonswap.dat", false);
+    const std::vector<double> S1 = ic1.get_spectrum();
+    EXPECT_NEAR(sum_of(S1), hs * hs / 16, 1e-3 * hs * hs / 16);
+    for (std::size_t i = 0; i < 256; ++i) {
+      if (ic1.kx[i] <= 0) {
+        EXPECT_EQ(S1[i], 0.0) << "kx " << ic1.kx[i];
+      }
+    }
+    ic1.get_fields(eta, psi);
+    EXPECT_NEAR(4 * std::sqrt(mean_square(eta)), hs, 5e-4 * hs);
+    EXPECT_NEAR(ic1.peak_omega(), omega_p, 0.05 * omega_p);
   }
 }
 
-// In one dimension bins with kx >= 0 take the direction 0 and those with
-// kx < 0 (the Nyquist bin included) 180; the bin k = 0 is zero, and bins
-// below the first frequency's wavenumber fall linearly to it. Deep water:
-// the Jacobian is f / (2 k^2) and the variance of a bin is that density
-// times dkx (dky is 1).
-TEST_F(wamspectrum_test, one_dimensional_directions_and_jacobian) {
+// A one-dimensional run is long-crested: each wavenumber of the positive
+// half takes the density integrated over all directions (the linear
+// interpolant between the file's columns, around the whole turn) times k,
+// the bins with kx <= 0 (the Nyquist bin among them) hold nothing, and bins
+// below the first frequency's wavenumber fall linearly to zero at k = 0.
+// Deep water: the Jacobian per unit kx is f / (2 k), and the variance of a
+// bin is that density times dkx (dky is 1).
+TEST_F(wamspectrum_test, one_dimensional_run_takes_the_direction_integral) {
   const spectral_setup s(16, 1, 100.0, 0.0, -1.0);
   const double kmax = std::abs(s.sim.get_kx_vector_full()[8]);
   // Two frequencies: one at the wavenumber of bin 2, one beyond the grid.
   const double k1 = 2 * s.sim.dkx;
   const double k2 = 1.5 * kmax;
   const std::vector<double> freqs{frequency_of(k1, -1), frequency_of(k2, -1)};
-  testing_support::write_file("one_d.dat", spectrum_file(freqs, {0.0, 180.0}, [](std::size_t, double theta) {
-                                return theta == 0.0 ? 1.0 : 3.0;
-                              }));
-  const initial_condition_wamspectrum ic(s.sim, "one_d.dat");
-  const std::vector<double> S = ic.get_spectrum();
-  const auto converted = [&](double k, double direction_value) {
-    // Linear in k between the two table wavenumbers.
-    const double w1 = freqs[0] / (2 * k1 * k1), w2 = freqs[1] / (2 * k2 * k2);
-    const double v = k <= k1 ? (k / k1) * w1 : w1 + (k - k1) / (k2 - k1) * (w2 - w1);
-    return direction_value * v * s.sim.dkx;
+  struct direction_case {
+    const char* name;
+    std::vector<double> dirs;
+    std::function<double(std::size_t, double)> S;
+    double integral;  // of S over the turn, per unit S of frequency 1
   };
-  EXPECT_EQ(S[0], 0.0);
-  for (std::size_t i = 1; i < 16; ++i) {
-    const double kx = ic.kx[i];
-    SCOPED_TRACE(testing::Message() << "kx " << kx);
-    EXPECT_NEAR(S[i], converted(std::abs(kx), kx > 0 ? 1.0 : 3.0), 1e-12 * S[i]);
+  const std::vector<direction_case> cases = {
+      // Linear between 1 at 0 degrees and 3 at 180 degrees, and back: 4 pi.
+      {"two opposite directions", {0.0, 180.0}, [](std::size_t, double theta) { return theta == 0.0 ? 1.0 : 3.0; },
+       4 * pi},
+      // Unevenly spaced, and across 360 degrees from 300 to 10: the
+      // trapezoids of 2 and 5 over 20 degrees, 5 and 1 over 270 degrees, 1
+      // and 2 over 70 degrees.
+      {"uneven directions across the turn", {10.0, 30.0, 300.0},
+       [](std::size_t i, double theta) { return (i + 1) * (theta == 10.0 ? 2.0 : theta == 30.0 ? 5.0 : 1.0); },
+       (3.5 * 20 + 3.0 * 270 + 1.5 * 70) * pi / 180},
+      // One direction only: the same density all around.
+      {"one direction", {123.0}, [](std::size_t i, double) { return 2.0 * (i + 1); }, 4 * pi},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::write_file("one_d.dat", spectrum_file(freqs, c.dirs, c.S));
+    const initial_condition_wamspectrum ic(s.sim, "one_d.dat");
+    const std::vector<double> S = ic.get_spectrum();
+    // The density of frequency 2 is twice that of frequency 1 in the last
+    // two cases, equal in the first.
+    const double ratio = c.dirs.size() == 2 ? 1.0 : 2.0;
+    const auto converted = [&](double k) {
+      const double w1 = c.integral * freqs[0] / (2 * k1);
+      const double w2 = ratio * c.integral * freqs[1] / (2 * k2);
+      const double v = k <= k1 ? (k / k1) * w1 : w1 + (k - k1) / (k2 - k1) * (w2 - w1);
+      return v * s.sim.dkx;
+    };
+    for (std::size_t i = 0; i < 16; ++i) {
+      const double kx = ic.kx[i];
+      SCOPED_TRACE(testing::Message() << "kx " << kx);
+      if (kx <= 0)
+        EXPECT_EQ(S[i], 0.0);
+      else
+        EXPECT_NEAR(S[i], converted(kx), 1e-12 * S[i]);
+    }
   }
 }
 
