@@ -249,17 +249,22 @@ void stokes_wave(validation_run& run) {
                        "     Setting HOSM order M > stokes_order is experimental and not recommended.",
                        "     This will not produce an exact Stokes solution to order M."});
   }
-  // The Stokes theory has orders 1 to 5; the grid below has 2 order + 1
-  // points per direction.
+  // The Stokes theory has orders 1 to 5.
   if (c.STOKES_ORDER < 1 || c.STOKES_ORDER > 5)
     refuse(run.unit, {"Error in input file:", with_values("     stokes_order must be 1, 2, 3, 4 or 5; it is", c.STOKES_ORDER),
                       "Illegal value in input file."});
   if (c.NDIM == 1) c.KCY = 0.0;
-  c.NX = 2 * c.STOKES_ORDER + 1;
-  c.KXMAX = 0.5 * c.NX * c.KCX;
+  // One wavelength per direction: the wavenumber step is |kcx| (|kcy|), so
+  // harmonic j of the wave lies on grid mode j whichever way it travels; the
+  // signs of kcx and kcy give its heading, which the Stokes wave carries in
+  // its phase. 2 order + 1 points hold harmonics 1 to order, and no grid is
+  // smaller than 4 points (order 1).
+  const std::int32_t points = std::max(2 * c.STOKES_ORDER + 1, 4);
+  c.NX = points;
+  c.KXMAX = 0.5 * c.NX * std::abs(c.KCX);
   if (c.NDIM == 2) {
-    c.NY = 2 * c.STOKES_ORDER + 1;
-    c.KYMAX = 0.5 * c.NY * c.KCY;
+    c.NY = points;
+    c.KYMAX = 0.5 * c.NY * std::abs(c.KCY);
   }
   c.KPJ = std::sqrt(c.KCX * c.KCX + c.KCY * c.KCY);
 }
@@ -338,7 +343,7 @@ std::int32_t power_of_two_at_least(double x) {
 // positive finite number gives no grid.
 void require_grid_wavenumbers(const validation_run& run) {
   auto& c = cfg();
-  const char* hint = "     (a negative value counts in multiples of kpJ; a Stokes wave takes nx kcx / 2 and ny kcy / 2)";
+  const char* hint = "     (a negative value counts in multiples of kpJ; a Stokes wave takes nx |kcx| / 2 and ny |kcy| / 2)";
   if (!(c.KXMAX > 0.0) || !std::isfinite(c.KXMAX))
     refuse(run.unit, {"Error in input file:", with_values("     kxmax must be a positive finite number; it is", c.KXMAX),
                       hint, "Illegal value in input file."});

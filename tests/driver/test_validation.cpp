@@ -181,6 +181,49 @@ TEST_F(validation_test, stokes_wave_sets_its_own_grid) {
   EXPECT_EQ(c.KPJ, 5.0);
 }
 
+// Whatever the wave's heading, the grid spans one wavelength in each
+// direction (wavenumber step |kcx|, |kcy|) and the wave vector keeps its
+// signs; order 1 still gets a grid the size check accepts.
+TEST_F(validation_test, stokes_grid_spans_one_wavelength_in_any_heading) {
+  struct grid_case {
+    const char* name;
+    std::int32_t ndim, order;
+    double kcx, kcy;
+    std::int32_t points;
+  };
+  const grid_case cases[] = {
+      {"1-D toward -x", 1, 5, -0.1, 0.0, 11},
+      {"2-D toward +x, -y", 2, 5, 0.08, -0.06, 11},
+      {"2-D toward -x, -y", 2, 3, -3.0, -4.0, 7},
+      {"2-D toward -x, +y", 2, 4, -0.5, 0.25, 9},
+      {"1-D order 1", 1, 1, 2.0, 0.0, 4},
+      {"1-D order 1 toward -x", 1, 1, -0.2, 0.0, 4},
+      {"2-D order 1", 2, 1, 3.0, -4.0, 4},
+      {"1-D order 2", 1, 2, 0.1, 0.0, 5},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_TRUE(validate([&](config_state& s) {
+                  quiet_linear_sea(s);
+                  s.SOLVER = "Stokes";
+                  s.NDIM = k.ndim;
+                  s.STOKES_ORDER = k.order;
+                  s.KCX = k.kcx;
+                  s.KCY = k.kcy;
+                }).empty());
+    const auto& c = config();
+    EXPECT_EQ(c.KCX, k.kcx);
+    EXPECT_EQ(c.KCY, k.kcy);
+    EXPECT_EQ(c.NX, k.points);
+    EXPECT_DOUBLE_EQ(2.0 * c.KXMAX / c.NX, std::abs(k.kcx));
+    if (k.ndim == 2) {
+      EXPECT_EQ(c.NY, k.points);
+      EXPECT_DOUBLE_EQ(2.0 * c.KYMAX / c.NY, std::abs(k.kcy));
+    }
+    EXPECT_DOUBLE_EQ(c.KPJ, std::hypot(k.kcx, k.kcy));
+  }
+}
+
 TEST_F(validation_test, crossing_seas_combine_both_systems) {
   validate([](config_state& c) {
     quiet_linear_sea(c);

@@ -157,7 +157,7 @@ std::vector<refusal_case> sea_state_cases() {
 }
 
 const std::string kmax_hint =
-    "      (a negative value counts in multiples of kpJ; a Stokes wave takes nx kcx / 2 and ny kcy / 2)";
+    "      (a negative value counts in multiples of kpJ; a Stokes wave takes nx |kcx| / 2 and ny |kcy| / 2)";
 
 std::vector<refusal_case> grid_cases() {
   return {
