@@ -173,7 +173,7 @@ void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<cons
       fft_.backward_ext_destroying(ws_.spec, std::span<double>(out, ne));
     }
     if (m == 1 && last) return;  // order 1: the linear vertical velocity alone
-    taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), d_fields_.data(), inv_fact_.data(), w,
+    taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w,
                 last ? nullptr : ws_.phi_next.data());
     if (!last)
       fft_.forward_ext(ws_.phi_next, std::span<cplx>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));

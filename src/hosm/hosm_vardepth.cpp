@@ -51,7 +51,6 @@ hosm_vardepth::hosm_vardepth(const grid& ext, const hosm_module_state& state, st
   acc_ = fftw_array<double>(ne_);
   field_ = fftw_array<double>(ne_);
   dw_fields_.resize(M);
-  dphi_fields_.resize(M);
 
   // |k|^n by repeated multiplication.
   std::vector<std::vector<double>> kn(M + 1);
@@ -70,7 +69,6 @@ hosm_vardepth::hosm_vardepth(const grid& ext, const hosm_module_state& state, st
       if (n % 2 == 1) bottom_dz_[n - 1] = product(sech_, kn[n]);
     }
     bh_ = fftw_array<cplx>(M * nh_);
-    dphi_ = fftw_array<double>(M * ne_);
     prepare_bed_terms(config().MB);
   } else {
     dz2_.resize(M);
@@ -148,29 +146,17 @@ void hosm_vardepth::vertical_velocity_vardepth1(fft_layer& fft, std::span<const 
       const std::int32_t src = m - n + 1;  // D_n of the potential of order src
       const cplx* a = src == 1 ? psih_ext.data() : phih_.data() + std::size_t(src - 2) * nh;
       const cplx* b = bh_.data() + std::size_t(src - 1) * nh;
-      const std::vector<double>& gs = surface_dz_[std::size_t(n - 1)];
       double* dw = n == 1 ? w : dw_.data() + std::size_t(n - 2) * ne;
       dw_fields_[std::size_t(n - 1)] = dw;
-      if (n % 2 == 0) {
-        // Even derivatives of the bottom modes vanish at z = 0.
-        scale(gs, a, spec_.data(), nh);
-        fft.backward_ext_destroying({spec_.data(), nh}, {dw, ne});
-        dphi_fields_[std::size_t(n - 1)] = dw;
-        continue;
-      }
-      if (!last) {
-        // The next potential takes the surface modes alone.
-        double* dp = dphi_.data() + std::size_t(n - 1) * ne;
-        scale(gs, a, spec_.data(), nh);
-        fft.backward_ext_destroying({spec_.data(), nh}, {dp, ne});
-        dphi_fields_[std::size_t(n - 1)] = dp;
-      }
-      scale(gs, a, spec_.data(), nh);
-      add_scaled(bottom_dz_[std::size_t(n - 1)], b, spec_.data(), nh);
+      // D_n of the whole potential, surface and bottom modes; the bottom
+      // modes' even derivatives vanish at z = 0.
+      scale(surface_dz_[std::size_t(n - 1)], a, spec_.data(), nh);
+      if (n % 2 == 1) add_scaled(bottom_dz_[std::size_t(n - 1)], b, spec_.data(), nh);
       fft.backward_ext_destroying({spec_.data(), nh}, {dw, ne});
     }
-    taylor_sums(m, ne, eta_ext.data(), dw_fields_.data(), last ? dw_fields_.data() : dphi_fields_.data(),
-                inv_fact_.data(), w, last ? nullptr : phi_next_.data());
+    // phi = psi on z = eta holds for the whole potential, so the next order's
+    // surface value takes the same derivatives as the vertical velocity.
+    taylor_sums(m, ne, eta_ext.data(), dw_fields_.data(), inv_fact_.data(), w, last ? nullptr : phi_next_.data());
     if (!last) {
       cplx* next = phih_.data() + std::size_t(m - 1) * nh;
       fft.forward_ext({phi_next_.data(), ne}, {next, nh});
@@ -230,8 +216,7 @@ void hosm_vardepth::vertical_velocity_vardepth2(fft_layer& fft, std::span<const 
       else
         fft.backward_ext_destroying({input_.data(), nh}, {d, ne});
     }
-    taylor_sums(m, ne, eta_ext.data(), dw_fields_.data(), dw_fields_.data(), inv_fact_.data(), w,
-                last ? nullptr : phi_next_.data());
+    taylor_sums(m, ne, eta_ext.data(), dw_fields_.data(), inv_fact_.data(), w, last ? nullptr : phi_next_.data());
     if (!last) fft.forward_ext({phi_next_.data(), ne}, {phih_.data() + std::size_t(m - 1) * nh, nh});
   }
 }

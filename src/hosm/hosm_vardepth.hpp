@@ -17,9 +17,16 @@
 //   b_m = [m odd] i F(delta^m/m! F^-1(i k^m sech(k h0) A))
 //         + sum_{j=1..m-1} i F(delta^j/j! F^-1(C_j b_(m-j))),
 //   C_j = -i k^j tanh(k h0) (j odd), i k^j (j even).
-// The vertical velocity takes both families; only the surface modes enter
-// the next order's potential (the bottom modes' even derivatives vanish at
-// z = 0).
+// The condition phi = psi on z = eta holds for the whole potential, so the
+// Taylor expansion about z = 0 takes both families in the vertical velocity
+// and in the next order's surface value alike:
+//   A^(m+1) = -sum_{n=1..m} eta^n/n! (D0_n A^(m-n+1) + Db_n B^(m-n+1)),
+// D0_n the n-th derivative at z = 0 of the surface modes (k^n tanh(k h0) for
+// odd n, k^n for even n), Db_n that of the bottom modes (k^n sech(k h0) for
+// odd n, 0 for even n): B sinh(k z) vanishes at z = 0, so A^(m+1) is the
+// whole potential there. Over a flat stretch of depth h the two families
+// together tend, as MB grows, to the potential over depth h, and with them
+// every order of the recursion.
 //
 // Second formulation (vardepth 2). The odd vertical derivatives at z = 0 come
 // from an operator that blends the constant-depth factor T_j(k) =
@@ -104,6 +111,6 @@ class hosm_vardepth {
 
   // Work arrays.
   fftw_array<cplx> spec_, spec2_, input_, phih_, bh_, bterm_;
-  fftw_array<double> dw_, dphi_, phi_next_, acc_, field_, ux_;
-  std::vector<const double*> dw_fields_, dphi_fields_;
+  fftw_array<double> dw_, phi_next_, acc_, field_, ux_;
+  std::vector<const double*> dw_fields_;
 };

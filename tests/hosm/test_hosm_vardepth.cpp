@@ -1,9 +1,11 @@
 // The HOSM model over a bathymetry and with the influx wavemaker: a flat
 // bed gives the constant-depth right-hand side in both formulations, the
 // second formulation's operator is the local constant-depth one over flat
-// stretches of the bed, a linear wave fed in by the wavemaker carries the
-// recorded amplitude and shoals over a slope as the energy flux demands, and
-// the source signal between and beyond its samples.
+// stretches of the bed, the first formulation's nonlinear terms over a shelf
+// tend to those of the shelf's depth as the order of its bed condition
+// grows, a linear wave fed in by the wavemaker carries the recorded
+// amplitude and shoals over a slope as the energy flux demands, and the
+// source signal between and beyond its samples.
 
 #include <gtest/gtest.h>
 
@@ -301,3 +303,79 @@ TEST_F(HosmBathymetry, SecondFormulationWithoutAFrequencyStops) {
   EXPECT_STOP(make_model(g, 2, zero, zero, false, 2, std::nullopt),
               " Peak frequency omp must be given to wave model when not using influxing and vardepth = 2.");
 }
+
+// ---------------------------------------------------------------------------
+// First formulation over a flat shelf: the potential of each order is the
+// surface modes over the reference depth plus the bottom modes, and as the
+// bed condition's order MB grows the two together tend to the potential over
+// the shelf's own depth. So, on the shelf, the nonlinear terms of every order
+// tend to those over constant depth, here the exact terms of a packet of a
+// second-order Stokes wave at the shelf depth, formed mode by mode (the
+// fixture's closed forms, no transforms).
+//
+// Bed: 3 m over x = 0..330 m, up to 7 m over 390..450 m and back to 3 m at
+// 510 m, so the reference depth is 5 m and the shelf lies 2 m below it. The
+// packet (wavelength 21 m, k h = 0.88, ka = 0.044) sits at x = 165 m under the
+// envelope ((1 + cos)/2)^16, which is 1e-9 of its peak at the slopes.
+
+// Without the bottom modes in the next order's surface value, d eta/dt's
+// nonlinear part is about half the shelf's at every MB.
+struct shelf_case {
+  const char* name;
+  int M, mb;
+  double tolerance;  // of the nonlinear terms on the shelf, relative to their largest value
+};
+
+class HosmShelf : public HosmBathymetry, public ::testing::WithParamInterface<shelf_case> {};
+
+TEST_P(HosmShelf, NonlinearTermsTendToThoseOfTheShelfDepth) {
+  const shelf_case c = GetParam();
+  periodic_grid g;
+  g.nx = 512;
+  g.dkx = 2.0 * pi / 512.0;
+  g.fx = std::max(c.M, 2);
+  const double h_shelf = 3.0, x0 = 165.0;
+  periodic_grid shelf = g;
+  shelf.h = h_shelf;
+  write_bathymetry({{0.0, h_shelf}, {330.0, h_shelf}, {390.0, 7.0}, {450.0, 7.0}, {510.0, h_shelf}, {513.0, h_shelf}});
+  config().MB = c.mb;
+
+  // The envelope and a second-order Stokes wave of the shelf depth under it.
+  const sparse_field half = sparse_field::cosine(0, 0, 0.5) + sparse_field::cosine(1, 0, 0.5, -g.dkx * x0);
+  sparse_field env = half;
+  for (int p = 1; p < 16; ++p) env = env * half;
+  const int mode = 24;
+  const double k = mode * g.dkx, a = 0.15, omega = shelf.omega(k), kh = k * h_shelf;
+  const double a2 = 0.25 * k * a * a * std::cosh(kh) * (2.0 + std::cosh(2.0 * kh)) / std::pow(std::sinh(kh), 3);
+  const double b2 = 0.375 * a * a * omega * std::cosh(2.0 * kh) / std::pow(std::sinh(kh), 4);
+  const sparse_field eta1 = env * sparse_field::cosine(mode, 0, a), env2 = env * env;
+  const sparse_field eta = eta1 + env2 * sparse_field::cosine(2 * mode, 0, a2);
+  // psi = phi(x, eta): phi1 + eta1 dphi1/dz + phi2 at z = 0.
+  const sparse_field psi = env * sparse_field::sine(mode, 0, a * omega / (k * std::tanh(kh))) +
+                           eta1 * (env * sparse_field::sine(mode, 0, a * omega)) +
+                           env2 * sparse_field::sine(2 * mode, 0, b2);
+
+  const exact_terms exact = hosm_terms(eta, psi, c.M, shelf);
+  const vec n_eta_exact = (exact.eta_t - psi.dz(1, shelf)).sample(g);
+  const vec n_psi_exact = (exact.psi_t + eta * g.g).sample(g);
+
+  const vec e = eta.sample(g), p = psi.sample(g);
+  wave_model_hosm bed = make_model(g, c.M, e, p, false, 1, std::nullopt);
+  const derivatives full = rhs_of(bed, e, p, c.M), linear = rhs_of(bed, e, p, 1);
+  double err_eta = 0.0, err_psi = 0.0, top_eta = 0.0, top_psi = 0.0;
+  for (int i = 95; i <= 235; ++i) {  // the shelf within 70 m of the packet's centre
+    const std::size_t j = std::size_t(i);
+    err_eta = std::max(err_eta, std::fabs(full.eta_t[j] - linear.eta_t[j] - n_eta_exact[j]));
+    err_psi = std::max(err_psi, std::fabs(full.psi_t[j] - linear.psi_t[j] - n_psi_exact[j]));
+    top_eta = std::max(top_eta, std::fabs(n_eta_exact[j]));
+    top_psi = std::max(top_psi, std::fabs(n_psi_exact[j]));
+  }
+  EXPECT_LT(err_eta, c.tolerance * top_eta);
+  EXPECT_LT(err_psi, c.tolerance * top_psi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, HosmShelf,
+                         ::testing::Values(shelf_case{"M2_MB2", 2, 2, 0.15}, shelf_case{"M2_MB4", 2, 4, 0.015},
+                                           shelf_case{"M2_MB8", 2, 8, 2e-4}, shelf_case{"M3_MB2", 3, 2, 0.15},
+                                           shelf_case{"M3_MB4", 3, 4, 0.015}, shelf_case{"M3_MB8", 3, 8, 2e-4}),
+                         [](const auto& info) { return std::string(info.param.name); });
