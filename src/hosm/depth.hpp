@@ -32,12 +32,25 @@ class depth {
   depth(const grid& sim, const grid& ext);
 
   // Fills the nine profiles for omega (rad/s) with the input keys G and
-  // ALPHA_DEPTH. Needs omega > 0 and, for a bathymetry that is not flat,
-  // 0 < ALPHA_DEPTH < 1 (three distinct reference depths); otherwise it
-  // stops the run with a message. A flat bathymetry (depths within 1e-9 of
-  // each other, relative) has one depth: weights (1, 0, 0) at every point,
-  // whatever ALPHA_DEPTH holds. A later call
-  // replaces the profiles.
+  // ALPHA_DEPTH, from the local wavenumbers of omega solved to rounding.
+  // Needs omega > 0 and, for a bathymetry that is not flat, 0 < ALPHA_DEPTH
+  // < 1 (three distinct reference depths); otherwise it stops the run with
+  // a message.
+  //
+  // The bathymetry is flat for the blended operator when its deepest and
+  // shallowest depth change tanh(k h) of the local waves of omega by 1e-4
+  // or less (nearly equal depths, or waves too short to feel the bed): the
+  // weights could not resolve such differences, since the system they
+  // solve becomes singular as its three columns merge. Then `flat` is set,
+  // `flat_depth` is the depth most of the bed has (the median of h_ext), the
+  // three reference depths are that depth and the weights (1, 0, 0) at every
+  // point, whatever ALPHA_DEPTH holds; a bed that is not exactly flat gets
+  // an Info line. Otherwise the weights at every point must blend the
+  // reference depths' tanh(k h)/k into a positive factor for every k > 0 of
+  // the extended spectrum, as any depth does; weights that do not (they
+  // grow large with opposite signs where the waves of omega barely tell the
+  // reference depths apart) stop the run with a message naming the point.
+  // A later call replaces the profiles.
   void update(double omega);
 
   // Wavenumber of omega over the depth h with the input key G, by the same
@@ -60,5 +73,8 @@ class depth {
   std::vector<double> k_abs_ext;        // (nxh_ext, ny_ext): |k| of the extended half spectrum
   std::int64_t nx_ext = 0;
   std::int64_t nxh_ext = 0;
+  double dx_ext = 0.0;                  // spacing of the extended grid
   double h0 = 0.0;                      // (max + min of h_ext) / 2
+  bool flat = false;                    // set by update: one depth for the blended operator
+  double flat_depth = 0.0;              // that depth, when flat
 };

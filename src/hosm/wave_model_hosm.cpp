@@ -68,13 +68,22 @@ void fill_boundary_state(hosm_module_state& state, const grid& sim, const grid& 
           "Peak frequency omp must be given to wave model when not using influxing and vardepth = 2."));
     }
     dep->update(omega);
-    // Each reference depth's weight, tanh factor and factor over k go to the
-    // arrays that the operator pairs: weights 9, 8, 7 (max, mid, min), tanh
-    // factors 6, 5, 4, factors over k 3, 2, 1.
-    const std::vector<double>* profiles[9] = {&dep->weight_max,      &dep->weight_mid,      &dep->weight_min,
-                                              &dep->tanh_max,        &dep->tanh_mid,        &dep->tanh_min,
-                                              &dep->tanh_over_k_max, &dep->tanh_over_k_mid, &dep->tanh_over_k_min};
-    for (std::size_t p = 0; p < 9; ++p) state.hosm_vardepth2_coef[8 - p] = *profiles[p];
+    if (dep->flat) {
+      // A bed the waves cannot tell from a flat one: the constant-depth
+      // recursion over its one depth.
+      state.hosm_vardepth = 0;
+      grid flat = ext;
+      flat.h = dep->flat_depth;
+      state.hosm_tanh_kh = flat.get_tanh_kh();
+    } else {
+      // Each reference depth's weight, tanh factor and factor over k go to
+      // the arrays that the operator pairs: weights 9, 8, 7 (max, mid, min),
+      // tanh factors 6, 5, 4, factors over k 3, 2, 1.
+      const std::vector<double>* profiles[9] = {&dep->weight_max,      &dep->weight_mid,      &dep->weight_min,
+                                                &dep->tanh_max,        &dep->tanh_mid,        &dep->tanh_min,
+                                                &dep->tanh_over_k_max, &dep->tanh_over_k_mid, &dep->tanh_over_k_min};
+      for (std::size_t p = 0; p < 9; ++p) state.hosm_vardepth2_coef[8 - p] = *profiles[p];
+    }
   }
 }
 

@@ -42,7 +42,9 @@ class wave_model_hosm final : public wave_model {
   // two-dimensional grid stops the run with a message). use_influx: the
   // influx boundary (absent: off). vardepth: 0 constant depth, 1 or 2 the
   // bathymetry's formulation; the second needs an angular frequency for its
-  // weights, the influx series' peak or else omp (absent: the run stops).
+  // weights, the influx series' peak or else omp (absent: the run stops), and
+  // over a bed that the waves of that frequency cannot tell from a flat one
+  // runs the constant-depth recursion over the bed's depth (hosm/depth.hpp).
   wave_model_hosm(const grid& sim, const grid& ext, std::int32_t M, std::span<const double> eta0,
                   std::span<const double> psi0, std::string_view odesolver, double abst, double relt,
                   double dt, std::int32_t breaking, std::optional<bool> use_influx, std::int32_t vardepth,

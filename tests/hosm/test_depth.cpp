@@ -1,7 +1,8 @@
 // The variable depth: reading the bathymetry file (comments, separators,
 // number forms, long lines), the depth on both grids and the reference
 // depth, the weights and spectral factors of the three reference depths
-// against the matching conditions and constant-depth grids, and every stop.
+// against the matching conditions and constant-depth grids, a bed the waves
+// cannot tell from a flat one, and every stop.
 
 #include "hosm/depth.hpp"
 
@@ -9,11 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "driver/state/config.hpp"
+#include "dispersion_reference.hpp"
 #include "frame/io.hpp"
 #include "numerics/expect_stop.hpp"
 #include "testing/work_dir.hpp"
@@ -119,46 +122,41 @@ class DepthUpdate : public Depth {
 
 // At every point the weights reproduce, from the three reference depths,
 // the local tanh(k h), the frequency and the group velocity for the local
-// wavenumber of omega; at a point whose depth is a reference depth the
-// weights single it out.
+// wavenumber of omega (the root of the dispersion relation, not an iterate
+// near it); at a point whose depth is a reference depth the weights single
+// it out.
 TEST_F(DepthUpdate, WeightsMatchTheLocalDispersion) {
   depth d(sim_grid(), ext_grid());
   d.update(omega);
+  EXPECT_FALSE(d.flat);
   const double g = config().G;
   const double ref[3] = {10.0, 6.0, 2.0};
   ASSERT_EQ(d.weight_max.size(), 64u);
   ASSERT_EQ(d.weight_mid.size(), 64u);
   ASSERT_EQ(d.weight_min.size(), 64u);
-  const auto group_velocity = [](double w, double k, double h) {
-    return 0.5 * w / k * (1.0 + 2.0 * k * h / std::sinh(2.0 * k * h));
-  };
   for (std::size_t i = 0; i < 64; ++i) {
     const double h = d.h_ext[i];
-    const double k = depth::omega_to_k(omega, h);
+    const double k = hosm_test::exact_k(omega, h, g);
     const double w[3] = {d.weight_max[i], d.weight_mid[i], d.weight_min[i]};
     double tanh_sum = 0.0, omega_sum = 0.0, cg_sum = 0.0;
     for (int j = 0; j < 3; ++j) {
       const double wj = std::sqrt(g * k * std::tanh(k * ref[j]));
       tanh_sum += w[j] * std::tanh(k * ref[j]);
       omega_sum += w[j] * wj;
-      cg_sum += w[j] * group_velocity(wj, k, ref[j]);
+      cg_sum += w[j] * hosm_test::group_velocity(wj, k, ref[j]);
     }
     EXPECT_NEAR(tanh_sum / std::tanh(k * h), 1.0, 1e-10) << "x = " << i;
     EXPECT_NEAR(omega_sum / omega, 1.0, 1e-10) << "x = " << i;
-    // k solves the dispersion relation to 1e-6, so the group velocity
-    // written with the local frequency agrees to about that.
-    EXPECT_NEAR(cg_sum / group_velocity(omega, k, h), 1.0, 1e-5) << "x = " << i;
+    EXPECT_NEAR(cg_sum / hosm_test::group_velocity(omega, k, h), 1.0, 1e-10) << "x = " << i;
   }
   const struct {
     std::size_t x;
     double max, mid, min;
   } singled[] = {{0, 1, 0, 0}, {16, 1, 0, 0}, {32, 0, 1, 0}, {48, 0, 0, 1}, {63, 0, 0, 1}};
   for (const auto& s : singled) {
-    // The reference depth's own column differs from the local one only by
-    // the iteration's error in omega.
-    EXPECT_NEAR(d.weight_max[s.x], s.max, 1e-5) << s.x;
-    EXPECT_NEAR(d.weight_mid[s.x], s.mid, 1e-5) << s.x;
-    EXPECT_NEAR(d.weight_min[s.x], s.min, 1e-5) << s.x;
+    EXPECT_NEAR(d.weight_max[s.x], s.max, 1e-12) << s.x;
+    EXPECT_NEAR(d.weight_mid[s.x], s.mid, 1e-12) << s.x;
+    EXPECT_NEAR(d.weight_min[s.x], s.min, 1e-12) << s.x;
   }
 }
 
@@ -182,9 +180,10 @@ TEST_F(DepthUpdate, SpectralFactorsOfTheReferenceDepths) {
     const double kh = d.k_abs_ext[1] * r.h;
     EXPECT_NEAR(r.over_k[1] / r.h, 1.0, kh * kh / 3.0) << r.h;
   }
-  // A second update replaces the profiles.
+  // A second update replaces the profiles (at a lower frequency: the 4 s
+  // wave hardly tells 8 m from 10 m in the shallow part, see below).
   config().ALPHA_DEPTH = 0.25;
-  d.update(omega);
+  d.update(0.5 * omega);
   EXPECT_EQ(d.tanh_mid, ext_grid(8.0).get_tanh_kh());
 }
 
@@ -274,6 +273,89 @@ TEST_F(DepthUpdate, FlatBedPutsTheWholeWeightOnItsDepth) {
     ASSERT_EQ(flat.tanh_max[p], std::tanh(5.0 * flat.k_abs_ext[p]));
     ASSERT_EQ(flat.tanh_min[p], flat.tanh_max[p]);
   }
+}
+
+// A dip of d metres in a bed of 10 m: linear down to 10 - d at x = 32 m
+// from 28 m and back up at 36 m, so x = 29 m lies at 10 - d/4.
+std::string dip_bed(double d) {
+  char line[64];
+  std::snprintf(line, sizeof line, "32 %.17g\n", 10.0 - d);
+  return std::string("0 10\n28 10\n") + line + "36 10\n64 10\n";
+}
+
+// The weights where the depth is a quarter of the way down from the deepest
+// to the shallowest of three equally spaced depths: the quadratic
+// interpolation's, which the matching conditions tend to as the depths merge.
+constexpr double quarter_max = 0.375, quarter_mid = 0.75, quarter_min = -0.125;
+
+// A 6 s wave over a 10 m bed with a dip. A dip of up to 1 mm changes
+// tanh(k h) by less than 1e-4, and the bed is flat for the blended operator:
+// one depth, the bed's own 10 m, and its whole weight everywhere. A 1 cm dip
+// is felt, and its weights are the ones the matching conditions give, which
+// merging depths take towards the quadratic interpolation's (an iterate of
+// the wavenumber within 1e-6 of the root gave 2.1, -2.7 and 1.6 there).
+TEST_F(Depth, AlmostFlatBedIsFlatForTheBlendedOperator) {
+  const double omega = 2.0 * pi / 6.0, g = config().G;
+  const struct {
+    double dip;
+    bool flat;
+  } cases[] = {{1e-7, true}, {1e-6, true}, {1e-5, true}, {1e-4, true}, {1e-3, true}, {1e-2, false}, {0.1, false}};
+  for (const auto& c : cases) {
+    write(dip_bed(c.dip));
+    depth d(sim_grid(), ext_grid());
+    ::testing::internal::CaptureStdout();
+    d.update(omega);
+    const std::string listing = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(d.flat, c.flat) << c.dip;
+    if (c.flat) {
+      EXPECT_EQ(d.flat_depth, 10.0) << c.dip;
+      EXPECT_EQ(listing.rfind(" Info: the bathymetry is taken as flat at 10.0 m: its depths, " +
+                                  io::format_free_real(10.0 - c.dip) + " to ",
+                              0),
+                0u)
+          << listing;
+      for (std::size_t i = 0; i < 64; ++i) {
+        ASSERT_EQ(d.weight_max[i], 1.0);
+        ASSERT_EQ(d.weight_mid[i] + d.weight_min[i], 0.0);
+      }
+      EXPECT_EQ(d.tanh_max, ext_grid(10.0).get_tanh_kh());
+      EXPECT_EQ(d.tanh_min, d.tanh_max);
+      EXPECT_EQ(d.tanh_over_k_mid, d.tanh_over_k_max);
+      continue;
+    }
+    EXPECT_EQ(listing, "");
+    // At x = 29 m; the weights differ from the interpolation's by the order
+    // of the dip relative to the depth.
+    const double tol = 0.1 * c.dip;
+    EXPECT_NEAR(d.weight_max[29], quarter_max, tol) << c.dip;
+    EXPECT_NEAR(d.weight_mid[29], quarter_mid, tol) << c.dip;
+    EXPECT_NEAR(d.weight_min[29], quarter_min, tol) << c.dip;
+    // Away from the dip the deepest depth alone, to rounding.
+    EXPECT_NEAR(d.weight_max[10], 1.0, 1e-9) << c.dip;
+    const double k = hosm_test::exact_k(omega, d.h_ext[29], g);
+    const double t = d.weight_max[29] * std::tanh(k * 10.0) + d.weight_mid[29] * std::tanh(k * (10.0 - 0.5 * c.dip)) +
+                     d.weight_min[29] * std::tanh(k * (10.0 - c.dip));
+    EXPECT_NEAR(t / std::tanh(k * d.h_ext[29]), 1.0, 1e-8) << c.dip;
+  }
+}
+
+// Waves too short for the bed's deep part: 2 s waves (k h = 10 at 10 m) over
+// a bed from 10 m to 1 m barely tell 10 m from 5.5 m, and the weights that
+// match them grow large with opposite signs (-3.4 and 4.4 at 4.7 m). Their
+// blend of tanh(k h)/k is negative for the longer waves of the spectrum,
+// which would grow without bound: the run stops at the first such point.
+TEST_F(Depth, WeightsThatMakeWavesGrowStop) {
+  write("0 10\n16 10\n48 1\n64 1\n");
+  depth d(sim_grid(), ext_grid());
+  EXPECT_STOP(d.update(pi), "      the waves of omega = " + io::format_free_real(pi) +
+                                " hardly tell the reference depths apart there. Use a lower frequency or vardepth = 1.");
+  EXPECT_EXIT(
+      {
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        d.update(pi);
+      },
+      ::testing::ExitedWithCode(1),
+      testing_support::literal_regex(" depth::update: at x = 35.0 m (depth 4.65625 m) the weights -3.4"));
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The HOSM model over a bathymetry and with the influx wavemaker: a flat
 // bed gives the constant-depth right-hand side in both formulations, the
 // second formulation's operator is the local constant-depth one over flat
-// stretches of the bed, the first formulation's nonlinear terms over a shelf
-// tend to those of the shelf's depth as the order of its bed condition
-// grows, a linear wave fed in by the wavemaker carries the recorded
-// amplitude and shoals over a slope as the energy flux demands, and the
-// source signal between and beyond its samples.
+// stretches of the bed, an almost flat bed runs as a flat one, the first
+// formulation's nonlinear terms over a shelf tend to those of the shelf's
+// depth as the order of its bed condition grows, a linear wave fed in by
+// the wavemaker carries the recorded amplitude and shoals over a slope as
+// the energy flux demands, and the source signal between and beyond its
+// samples.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "driver/state/config.hpp"
 #include "hosm/hosm_rhs.hpp"
 #include "hosm/wave_model_hosm.hpp"
+#include "dispersion_reference.hpp"
 #include "hosm_fixture.hpp"
 #include "numerics/expect_stop.hpp"
 #include "testing/work_dir.hpp"
@@ -70,20 +72,6 @@ derivatives rhs_of(wave_model_hosm& m, const vec& eta, const vec& psi, int M) {
   return d;
 }
 
-// k with omega^2 = g k tanh(k h), by bisection to rounding.
-double exact_k(double omega, double h, double g) {
-  double lo = 0.0, hi = omega * omega / g + omega / std::sqrt(g * h) + 1.0;
-  for (int i = 0; i < 200; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    (g * mid * std::tanh(mid * h) < omega * omega ? lo : hi) = mid;
-  }
-  return 0.5 * (lo + hi);
-}
-double group_velocity(double omega, double h, double g) {
-  const double k = exact_k(omega, h, g);
-  return 0.5 * omega / k * (1.0 + 2.0 * k * h / std::sinh(2.0 * k * h));
-}
-
 // Least-squares fit of A cos(omega t) + B sin(omega t) + C: the amplitude
 // hypot(A, B) and the rms residual.
 struct harmonic_fit {
@@ -120,8 +108,9 @@ harmonic_fit fit_harmonic(double omega, const vec& t, const vec& v) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// A flat bed at the constant depth: both formulations give the constant-depth
-// derivatives of a random sea, at every order.
+// A flat bed: both formulations give the constant-depth derivatives of a
+// random sea over the bed's depth, at every order, whatever depth the grid
+// was given (the bathymetry replaces it).
 
 TEST_F(HosmBathymetry, FlatBedGivesTheConstantDepthRightHandSide) {
   periodic_grid g;
@@ -143,8 +132,10 @@ TEST_F(HosmBathymetry, FlatBedGivesTheConstantDepthRightHandSide) {
     const vec e = eta.sample(g), p = psi.sample(g);
     wave_model_hosm flat = make_model(g, M, e, p, false, 0, std::nullopt);
     const derivatives ref = rhs_of(flat, e, p, M);
+    periodic_grid other = g;
+    other.h = 9.0;
     for (int vardepth : {1, 2}) {
-      wave_model_hosm bed = make_model(g, M, e, p, false, vardepth, 1.3);
+      wave_model_hosm bed = make_model(other, M, e, p, false, vardepth, 1.3);
       const derivatives d = rhs_of(bed, e, p, M);
       EXPECT_LT(max_abs_diff(d.eta_t, ref.eta_t), 1e-13 * max_abs(ref.eta_t)) << "M " << M << ", vardepth " << vardepth;
       EXPECT_LT(max_abs_diff(d.psi_t, ref.psi_t), 1e-13 * max_abs(ref.psi_t)) << "M " << M << ", vardepth " << vardepth;
@@ -191,6 +182,44 @@ TEST_F(HosmBathymetry, SecondFormulationIsTheLocalDepthOverFlatStretches) {
     // The weights hold to the wavenumber iteration's tolerance of 1e-6; a
     // pairing of one depth's weight with another's factors is 15 % off.
     EXPECT_LT(max_abs_diff(d.eta_t, ref.eta_t), 1e-5 * max_abs(ref.eta_t)) << "depth " << s.h;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Second formulation over an almost flat bed: 10 m with one dip between
+// x = 700 and 720 m, a regular 6 s wave of 0.1 m fed in at x = 512 m, order
+// 1 on 1024 points, the program's tolerances, 100 s. Down to a dip of 1e-4 m
+// the waves cannot tell the bed from a flat one (tanh(k h) changes by 4e-6
+// at most), and the run must give the constant-depth waves to the size of
+// the dip's effect, dip/h of the amplitude at most. Weights matched to such
+// a dip were once up to 4e8 (a dip of 1e-6 m gave 0.37 m waves at 100 s,
+// and one of 1e-7 m stopped the run).
+
+TEST_F(HosmBathymetry, AlmostFlatBedGivesTheConstantDepthWaves) {
+  const double h = 10.0, amp = 0.1;
+  periodic_grid g;
+  g.nx = 1024;
+  g.dkx = 2.0 * pi / 1024.0;
+  g.fx = 1;
+  g.h = h;
+  config().H = h;
+  config().INFLUX_POS = 512.0;
+  config().TMAX = 100.0;
+  write_influx_series(amp, 2.0 * pi / 6.0, 0.1, 200.0);
+  const vec zero(std::size_t(g.nx), 0.0);
+  const auto run = [&](int vardepth) {
+    wave_model_hosm m(g.sim(), g.ext(), 1, zero, zero, "ode113", config().ABST, config().RELT, config().DT, 0, true,
+                      vardepth, std::nullopt);
+    m.step(100.0);
+    EXPECT_EQ(m.status, 2);
+    return m.get_eta();
+  };
+  write_bathymetry({{0.0, h}, {1024.0, h}});
+  const vec flat = run(0);
+  ASSERT_GT(max_abs(flat), 0.9 * amp);
+  for (const double dip : {1e-4, 1e-5, 1e-6, 1e-7}) {
+    write_bathymetry({{0.0, h}, {700.0, h}, {710.0, h - dip}, {720.0, h}, {1024.0, h}});
+    EXPECT_LE(max_abs_diff(run(2), flat), dip / h * amp) << "dip " << dip;
   }
 }
 
@@ -263,8 +292,8 @@ TEST_P(HosmInfluxChannel, WaveShoalsAsTheEnergyFluxDemands) {
     return sum / double(to - from + 1);
   };
   const double g0 = config().G;
-  const double cg1 = group_velocity(omega, h1, g0);
-  const double cg2 = c.vardepth == 0 ? cg1 : group_velocity(omega, h2, g0);
+  const double cg1 = group_velocity(omega, exact_k(omega, h1, g0), h1);
+  const double cg2 = c.vardepth == 0 ? cg1 : group_velocity(omega, exact_k(omega, h2, g0), h2);
   const double deep = mean_amplitude(deep_from, deep_to), shallow = mean_amplitude(shallow_from, shallow_to);
   EXPECT_NEAR(deep, amp, 0.01 * amp);
   EXPECT_NEAR(shallow / deep, std::sqrt(cg1 / cg2), 0.015 * std::sqrt(cg1 / cg2));
