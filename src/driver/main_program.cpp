@@ -5,6 +5,7 @@
 
 #include "driver/identification.hpp"
 #include "driver/run.hpp"
+#include "driver/run_memory.hpp"
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
 #include "frame/frame.hpp"
@@ -87,9 +88,6 @@ int main_program() {
   try {
     return run_program();
   } catch (const std::bad_alloc&) {
-    io::write_free(io::output_unit, "Error: Not enough memory for this run.");
-    io::write_free(io::output_unit,
-                   "     A smaller grid, fewer output steps or fewer time-series instants or points need less.");
-    error_stop();
+    stop_not_enough_memory();
   }
 }

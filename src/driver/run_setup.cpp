@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/identification.hpp"
+#include "driver/run_memory.hpp"
 #include "driver/run_objects.hpp"
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
@@ -152,6 +153,9 @@ void set_up_numerics(run_objects& run) {
   auto& c = config();
   run.simulation = grid(c.NX, c.NY, c.KXMAX, c.KYMAX, 1, 1, c.G, c.H);
   run.extended = grid(c.NX, c.NY, c.KXMAX, c.KYMAX, c.FX, c.FY, c.G, c.H);
+  // Before the first large array: a run that cannot fit stops here with a
+  // message instead of being killed by the system while it fills memory.
+  require_memory_for_run(run.simulation, run.extended);
   set_grid_sizes(run.simulation, run.extended);
   random_init(c.RAND_SEED);
   fft_init(run.simulation.nx, run.simulation.ny, run.extended.nx, run.extended.ny);

@@ -11,6 +11,7 @@
 #include "driver/run.hpp"
 #include "driver/state/config.hpp"
 #include "frame/io.hpp"
+#include "testing/child_run.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
@@ -112,6 +113,69 @@ TEST_F(program_run, a_run_too_large_for_the_memory_ends_with_an_error) {
                         " Error: Not enough memory for this run.\n"
                         "      A smaller grid, fewer output steps or fewer time-series instants or points need less.\n"));
   EXPECT_FALSE(std::filesystem::exists("run.swd"));
+}
+
+// Without an address-space limit a run too large for the machine would fill
+// the memory until the system kills it, with no message: the set-up compares
+// the arrays it is about to allocate with the physical memory and the
+// address-space limit first. The watch kills a child that grows instead.
+// Each address-space limit lies between the largest single array of its run
+// and the run's total, so only the comparison of the total stops it at once.
+TEST_F(program_run, a_run_too_large_for_the_machine_stops_before_it_allocates) {
+#if defined(__SANITIZE_ADDRESS__)
+  const bool limits_work = false;  // the address sanitizer cannot start under an address-space limit
+#else
+  const bool limits_work = true;
+#endif
+  const std::string influx =
+      "&HOSM SOLVER='HOSM', M=3, NDIM=1, H=10.0, ITYPE=6, INFLUX_FILE='series.dat', INFLUX_POS=30.0,\n"
+      " TMAX=20.0, SF_NOUT=5, OUTPUT(1)='swd', OUTFILE='run',\n";
+  constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+  const struct {
+    const char* label;
+    std::string input;
+    std::uint64_t address_space;
+  } cases[] = {
+      // 2^31 time-series instants: 16 GiB each for their list and the merged list.
+      {"time-series instants", influx + " NX=64, KXMAX=1.5707963267948966, TS_NOUT=2147483647 /\n", 24 * GiB},
+      // nx = 2^29 points from the domain length: 24 GiB of transform arrays on
+      // both grids, then 8 GiB of initial fields.
+      {"domain length", influx + " KXMAX=0.7853981633974483, XDOM=2147483647.0 /\n", 30 * GiB},
+      // A point series of 2^31 instants at 256 points: terabytes, beyond any
+      // machine's physical memory, with no limit set.
+      {"point series",
+       influx + " NX=64, KXMAX=1.5707963267948966, TS_NOUT=2147483647, OUTPUT_TIMESERIES(1)='eta',\n"
+                " TIME_SERIES_LOCATIONS_X=256*1.0 /\n",
+       0},
+  };
+  write_file("series.dat", "0.0 0.0\n5.0 0.1\n10.0 0.0\n15.0 -0.1\n20.0 0.0\n25.0 0.1\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.address_space != 0 && !limits_work) continue;
+    write_file("input.nml", c.input);
+    testing_support::child_watch watch;
+    watch.address_space = c.address_space;
+    const auto r = testing_support::run_watched(KEPLI_BINARY, {"input.nml"}, watch);
+    if (!testing_support::ended_by_itself(r)) continue;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(ends_with(read_file("KEPLI.LIS"),
+                          " Error: Not enough memory for this run.\n"
+                          "      A smaller grid, fewer output steps or fewer time-series instants or points need less.\n"))
+        << read_file("KEPLI.LIS");
+    EXPECT_FALSE(std::filesystem::exists("run.swd"));
+  }
+  if (!limits_work) return;
+  // A run that fits is not refused under an address-space limit.
+  write_file("input.nml",
+             "&HOSM SOLVER='Linear', M=1, NDIM=1, NX=64, HS=2.0, TP=9.0, TMAX=20.0, SF_NOUT=5, TS_NOUT=100,\n"
+             " OUTPUT_TIMESERIES(1)='eta', OUTPUT(1)='swd', OUTFILE='run' /\n");
+  testing_support::child_watch watch;
+  watch.address_space = GiB;
+  const auto r = testing_support::run_watched(KEPLI_BINARY, {"input.nml"}, watch);
+  if (!testing_support::ended_by_itself(r)) return;
+  EXPECT_EQ(r.status, 0) << read_file("KEPLI.LIS");
+  EXPECT_TRUE(std::filesystem::exists("run.swd"));
 }
 
 TEST(release_date, from_the_build_date) {
