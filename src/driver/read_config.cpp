@@ -29,13 +29,13 @@ bool is_the_input_file(std::string_view name, std::string_view input_name) {
 // The lines of the input file as the line search copies them: each cut to
 // the line buffer and without trailing blanks.
 std::vector<std::string> input_lines(std::string_view input_name) {
-  if (io::rewind(input) != 0) io::fail("rewind", input_name, "the input file cannot be rewound");
+  if (io::rewind(input) != 0) io::fail("rewind", input_name, io::last_error_reason());
   std::vector<std::string> lines;
   std::string line;
   for (;;) {
     const int status = io::read_line(input, line);
     if (status < 0) break;
-    if (status > 0) io::fail("read", input_name, "the input file cannot be read");
+    if (status > 0) io::fail("read", input_name, io::last_error_reason());
     if (line.size() > line_buffer_length) line.resize(line_buffer_length);
     line.resize(text::blank_trimmed_length(line));
     lines.push_back(line);
@@ -75,7 +75,7 @@ bool copy_reads(const std::vector<std::string>& lines, std::size_t n) {
     io::open_or_fail(scratch, scratch_name, {.status = io::file_status::replace});
     for (std::size_t i = 0; i < copied; ++i) io::write_record(scratch, lines[i]);
     io::write_record(scratch, "/");
-    if (io::close(scratch) != 0) io::fail("close", scratch_name, "the scratch file cannot be closed");
+    if (io::close(scratch) != 0) io::fail("close", scratch_name, io::last_error_reason());
   }
 
   io::write_free(listing, "[get_namelist]");
@@ -94,9 +94,9 @@ void read_from_file(std::string_view name) {
   }
   io::open_or_fail(input, name, {.status = io::file_status::old_file, .read_only = true});
   const namelist::read_result result = read_hosm(input);
-  if (result.error == namelist::read_error::input_error) io::fail("read", name, "the input file cannot be read");
+  if (result.error == namelist::read_error::input_error) io::fail("read", name, io::last_error_reason());
   if (!result.ok()) locate_error(name);
-  if (io::close(input) != 0) io::fail("close", name, "the input file cannot be closed");
+  if (io::close(input) != 0) io::fail("close", name, io::last_error_reason());
 }
 
 // The echo goes to OUTFILE + ".log_nml", the whole name: cut to a name
@@ -117,7 +117,7 @@ void write_echo(std::optional<std::string_view> input_name) {
   const int unit = io::new_unit();
   io::open_or_fail(unit, name, {.status = io::file_status::replace});
   write_hosm(unit, namelist::delimiter::apostrophe);
-  if (io::close(unit) != 0) io::fail("close", name, "the echo file cannot be closed");
+  if (io::close(unit) != 0) io::fail("close", name, io::last_error_reason());
 }
 
 }  // namespace

@@ -20,10 +20,11 @@ namespace io {
 namespace {
 
 // Error numbers of the I/O error-text table used by the layer itself.
+constexpr int err_record_too_long = 22;
 constexpr int err_file_not_found = 29;
 constexpr int err_open_failure = 30;
 constexpr int err_invalid_unit = 32;
-constexpr int err_input_conversion = 64;
+constexpr int err_input_conversion = input_conversion_error;
 constexpr int err_access_not_allowed = 600;
 constexpr int err_file_exists = 601;
 constexpr int err_too_many_files = 603;
@@ -38,6 +39,7 @@ constexpr int system_error_base = 1000;
 enum class last_operation { none, read, write };
 
 int status_of(int err);
+int own_error(int status, std::string reason);
 
 struct unit_entry {
   std::FILE* file = nullptr;
@@ -131,8 +133,30 @@ bool is_directory(const char* name) {
   return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Opens name for reading. The open does not wait for a FIFO's writer (the
+// descriptor is made blocking again afterwards, so a FIFO without a writer
+// reads as ended); with regular_only, a file that is not a regular file is
+// closed again before anything is read (not_regular, nullptr).
+std::FILE* open_for_reading(const std::string& name, bool regular_only, bool& not_regular) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  const int flags = ::fstat(fd, &st) == 0 ? ::fcntl(fd, F_GETFL) : -1;
+  std::FILE* f = nullptr;
+  if (flags >= 0 && regular_only && !S_ISREG(st.st_mode))
+    not_regular = true;
+  else if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+    f = ::fdopen(fd, "r");
+  if (!f) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return f;
+}
+
 // Opens name in the C-stream mode; nullptr with errno on failure.
-std::FILE* open_stream(const std::string& name, const open_options& o, bool& writable) {
+std::FILE* open_stream(const std::string& name, const open_options& o, bool& writable, bool& not_regular) {
   const bool exists = file_exists(name);
   writable = !o.read_only;
   switch (o.status) {
@@ -170,7 +194,7 @@ std::FILE* open_stream(const std::string& name, const open_options& o, bool& wri
         }
         return std::fopen(name.c_str(), "w+");
       }
-      if (o.read_only) return std::fopen(name.c_str(), "r");
+      if (o.read_only) return open_for_reading(name, o.regular_only, not_regular);
       std::FILE* f = std::fopen(name.c_str(), "r+");
       if (!f && (errno == EACCES || errno == EROFS) && !o.position_append) {
         // Without an explicit action a file we may only read opens for reading.
@@ -213,11 +237,21 @@ void prepare_write(int unit, unit_entry& e) {
 
 bool reenter_guard = false;
 int last_errno_value = 0;
+std::string last_reason;
 
-// The table number of a system error, remembered for last_errno.
+// The table number of a system error, remembered with its text for
+// last_errno and last_error_reason.
 int status_of(int err) {
   last_errno_value = err;
+  last_reason = std::strerror(err);
   return iostat_from_errno(err);
+}
+
+// An error of the layer's own, with no system error behind it.
+int own_error(int status, std::string reason) {
+  last_errno_value = 0;
+  last_reason = std::move(reason);
+  return status;
 }
 
 }  // namespace
@@ -249,14 +283,16 @@ int open(int unit, std::string_view name, const open_options& options) {
     restore_console(unit);
     if (status != 0) return status;
   }
-  if (unit < 0) return err_invalid_unit;
+  if (unit < 0) return own_error(err_invalid_unit, "the unit number is negative");
   const std::string path = options.status == file_status::scratch ? std::string() : std::string(name);
   if (options.status != file_status::scratch && path.empty()) {
     return status_of(ENOENT);
   }
   bool writable = true;
+  bool not_regular = false;
   errno = 0;
-  std::FILE* f = open_stream(path, options, writable);
+  std::FILE* f = open_stream(path, options, writable, not_regular);
+  if (not_regular) return own_error(err_open_failure, "not a regular file");
   if (!f) {
     return status_of(errno ? errno : EIO);
   }
@@ -289,18 +325,20 @@ int open(int unit, std::string_view name, const open_options& options) {
 }
 
 void open_or_fail(int unit, std::string_view name, const open_options& options) {
-  last_errno_value = 0;
+  last_reason.clear();
   // The report names the file, never the unit; a scratch file has no name
   // and a blank name is said to be one.
   if (open(unit, name, options) != 0) {
     const std::string file = options.status == file_status::scratch ? "a scratch file"
                              : name.empty()                         ? "a file with a blank name"
                                                                     : std::string(name);
-    fail("open", file, last_errno_value != 0 ? last_errno_value : EIO);
+    fail("open", file, last_reason.empty() ? std::string(std::strerror(EIO)) : last_error_reason());
   }
 }
 
 int last_errno() { return last_errno_value; }
+
+std::string last_error_reason() { return last_reason; }
 
 int new_unit() {
   ensure_consoles();
@@ -358,8 +396,9 @@ int rewind(int unit) {
 
 int backspace(int unit) {
   unit_entry* e = find(unit);
-  if (!e || !e->file) return err_invalid_unit;
-  if (!e->owned) return 23;  // BACKSPACE ERROR: a console stream cannot step back
+  if (!e || !e->file) return own_error(err_invalid_unit, "no file is connected to the unit");
+  // BACKSPACE ERROR: a console stream cannot step back
+  if (!e->owned) return own_error(23, "a console stream cannot step back");
   if (e->writable && std::fflush(e->file) != 0) return status_of(errno);
   long pos = std::ftell(e->file);
   if (pos < 0) return status_of(errno);
@@ -397,7 +436,10 @@ void write_record(int unit, std::string_view text) {
   prepare_write(unit, e);
   if (std::fwrite(text.data(), 1, text.size(), e.file) != text.size() || std::fputc('\n', e.file) == EOF)
     write_failure(unit, &e, "write", errno);
-  if (!e.owned && std::fflush(e.file) != 0) write_failure(unit, &e, "write", errno);
+  // The console and the listing file are written out record by record, so a
+  // run that is killed or crashes leaves every line it wrote, and the listing
+  // can be followed while the run goes on.
+  if ((!e.owned || unit == output_unit) && std::fflush(e.file) != 0) write_failure(unit, &e, "write", errno);
 }
 
 void write_bytes(int unit, std::span<const std::byte> bytes) {
@@ -422,8 +464,8 @@ void write_console(std::string_view text) {
 int read_line(int unit, std::string& line) {
   line.clear();
   unit_entry* e = find(unit);
-  if (!e || !e->file) return err_invalid_unit;
-  if (!e->readable) return err_not_open_for_reading;
+  if (!e || !e->file) return own_error(err_invalid_unit, "no file is connected to the unit");
+  if (!e->readable) return own_error(err_not_open_for_reading, "the file is open for writing only");
   switch_to(*e, last_operation::read);
   int c;
   bool any = false;
@@ -431,6 +473,9 @@ int read_line(int unit, std::string& line) {
   while ((c = std::fgetc(e->file)) != EOF) {
     any = true;
     if (c == '\n') break;
+    if (line.size() == max_record_length)
+      return own_error(err_record_too_long,
+                       "a line is longer than " + std::to_string(max_record_length) + " characters");
     line += static_cast<char>(c);
   }
   if (c == EOF && std::ferror(e->file)) {
@@ -561,6 +606,11 @@ list_reader& list_reader::operator>>(std::span<double> values) {
     *this >> v;
   }
   return *this;
+}
+
+std::FILE* open_regular_file(std::string_view name, bool& not_regular) {
+  not_regular = false;
+  return open_for_reading(std::string(name), true, not_regular);
 }
 
 bool file_exists(std::string_view name) {

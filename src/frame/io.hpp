@@ -10,7 +10,8 @@
 //    numbers are those of the frame's I/O error-text table, see
 //    iostat_from_errno) for callers that handle failures themselves;
 //  - write_record/write_free/write_bytes and the *_or_fail forms end the run
-//    with an I/O error report (exit status 2) when they fail;
+//    with an I/O error report (exit status 2) when they fail; records on
+//    unit 6 (the listing file or the console) are written out one by one;
 //  - the console (standard output) is always reachable through
 //    write_console, whatever unit 6 is connected to.
 //
@@ -23,6 +24,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +49,10 @@ struct open_options {
   bool read_only = false;
   bool position_append = false;
   int record_length = 0;  // kept for the caller's information only
+  // Read-only opens: refuse anything but a regular file (a FIFO, a device),
+  // with the reason "not a regular file". Read-only opens never wait for a
+  // FIFO's writer in any case: a FIFO without one reads as an empty file.
+  bool regular_only = false;
 };
 
 // Connects unit to the named file (ignored for scratch files). A unit that is
@@ -85,8 +91,15 @@ void flush(int unit);
 // One line on standard output.
 void write_console(std::string_view text);
 
+// The longest record read_line accepts. It holds every line of the
+// program's text inputs (the longest, a spectrum or field list on one line or
+// the completed input group, need far less), yet a file without line ends
+// cannot fill the memory.
+inline constexpr std::size_t max_record_length = std::size_t{1} << 20;
+
 // Reads one record into line (without its line end). Returns 0, -1 at the
-// end of the file, or an error number.
+// end of the file, or an error number (22 for a record longer than
+// max_record_length, which is not read further).
 int read_line(int unit, std::string& line);
 
 // Free-format items.
@@ -125,7 +138,9 @@ void console_free(const T&... items) { write_console(free_line(items...)); }
 // Reads free-format items (numbers and words separated by blanks or commas)
 // starting at the next record and continuing over records until every item
 // is filled; the rest of the last record is dropped. Returns 0, -1 at the
-// end of the file, or an error number (64 for an item that is not a number).
+// end of the file, or an error number (input_conversion_error for an item
+// that is not a number).
+inline constexpr int input_conversion_error = 64;
 class list_reader {
  public:
   explicit list_reader(int unit) : unit_(unit) {}
@@ -146,6 +161,12 @@ class list_reader {
   int status_ = 0;
 };
 
+// Opens name as a C stream for reading when it is a regular file, without
+// waiting on a FIFO (for libraries that read a file themselves); nullptr
+// otherwise, with not_regular set when a file of that name is there but is
+// not a regular file.
+std::FILE* open_regular_file(std::string_view name, bool& not_regular);
+
 // File system.
 bool file_exists(std::string_view name);
 // Renames from to to, replacing an existing to. Returns 0 or an error number.
@@ -154,8 +175,12 @@ int delete_file(std::string_view name);
 
 // Error number of the I/O error-text table for a system error number.
 int iostat_from_errno(int err);
-// System error number behind the last error number the layer returned.
+// System error number behind the last error number the layer returned (0
+// for an error of the layer's own).
 int last_errno();
+// The reason behind the last error number the layer returned: the system's
+// text, or the layer's own ("not a regular file", a record too long).
+std::string last_error_reason();
 
 // Ends the run after an unchecked I/O failure: names the operation, the file
 // and the system's reason on standard error (and on unit 6 when it is a

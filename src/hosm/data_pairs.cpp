@@ -54,7 +54,8 @@ data_pairs read_data_pairs(std::string_view file_name) {
   io::open_options options;
   options.status = io::file_status::old_file;
   options.read_only = true;
-  if (io::open(unit, file_name, options) != 0) io::fail("open", file_name, io::last_errno());
+  options.regular_only = true;
+  if (io::open(unit, file_name, options) != 0) io::fail("open", file_name, io::last_error_reason());
 
   data_pairs pairs;
   std::string line;
@@ -62,7 +63,7 @@ data_pairs read_data_pairs(std::string_view file_name) {
   for (;;) {
     const int status = io::read_line(unit, line);
     if (status == -1) break;
-    if (status != 0) io::fail("read", file_name, io::last_errno());
+    if (status != 0) io::fail("read", file_name, io::last_error_reason());
     ++line_number;
     std::string_view text(line);
     text = text.substr(0, text.find_first_of("#!"));
@@ -77,6 +78,6 @@ data_pairs read_data_pairs(std::string_view file_name) {
     pairs.second.push_back(y);
     pairs.line.push_back(line_number);
   }
-  if (io::close(unit) != 0) io::fail("close", file_name, io::last_errno());
+  if (io::close(unit) != 0) io::fail("close", file_name, io::last_error_reason());
   return pairs;
 }

@@ -32,6 +32,7 @@ class stored_file {
     io::open_options options;
     options.status = io::file_status::old_file;
     options.read_only = true;
+    options.regular_only = true;
     io::open_or_fail(unit_, name_, options);
     skip_comments();
   }
@@ -82,7 +83,7 @@ class stored_file {
   void close() {
     open_ = false;
     const int rc = io::close(unit_);
-    if (rc != 0) io::fail("close", name_, "error number " + std::to_string(rc));
+    if (rc != 0) io::fail("close", name_, io::last_error_reason());
   }
   [[noreturn]] void fail(std::string_view reason) const { io::fail("read", name_, reason); }
 
@@ -97,11 +98,12 @@ class stored_file {
       if (!word.starts_with('!')) break;
     }
     const int rc = io::backspace(unit_);
-    if (rc != 0) io::fail("read", name_, "cannot step back to the first record (error number " + std::to_string(rc) + ")");
+    if (rc != 0) io::fail("read", name_, "cannot step back to the first record: " + io::last_error_reason());
   }
   void check(int status) const {
     if (status == -1) fail("the file ends before the last record");
-    if (status != 0) fail("a value cannot be read as a number");
+    if (status == io::input_conversion_error) fail("a value cannot be read as a number");
+    if (status != 0) fail(io::last_error_reason());
   }
 
   // Status of a list read whose item is not a number.

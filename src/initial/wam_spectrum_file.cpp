@@ -15,13 +15,15 @@ namespace {
   error_stop();
 }
 
-// A read that did not complete: the end of the file or a value that is not
-// a number.
+// A read that did not complete: the end of the file, a value that is not a
+// number, or a failed read (with the system's reason).
 void check_read(const io::list_reader& reader, std::string_view file_name) {
-  if (reader.status() == 0) return;
-  io::fail("read", file_name,
-           reader.status() == -1 ? std::string_view("the file ends before the spectrum is complete")
-                                 : std::string_view("a value cannot be read as a number"));
+  switch (reader.status()) {
+    case 0: return;
+    case -1: io::fail("read", file_name, "the file ends before the spectrum is complete");
+    case io::input_conversion_error: io::fail("read", file_name, "a value cannot be read as a number");
+    default: io::fail("read", file_name, io::last_error_reason());
+  }
 }
 
 // Reads a keyword (at most 10 characters count) and stops unless it is the
@@ -59,6 +61,7 @@ wam_spectrum_file read_wam_spectrum_file(std::string_view file_name) {
   io::open_options options;
   options.status = io::file_status::old_file;
   options.read_only = true;
+  options.regular_only = true;
   io::open_or_fail(unit, file_name, options);
   io::list_reader reader(unit);
 
@@ -77,6 +80,6 @@ wam_spectrum_file read_wam_spectrum_file(std::string_view file_name) {
   expect_keyword(reader, file_name, "spectrum");
   for (int i = 0; i < n_freq; ++i) read_list(reader, file_name, n_dir, spectrum.values);
   const int rc = io::close(unit);
-  if (rc != 0) io::fail("close", file_name, "error number " + std::to_string(rc));
+  if (rc != 0) io::fail("close", file_name, io::last_error_reason());
   return spectrum;
 }

@@ -208,6 +208,5 @@ void wave_model::write_snapshot(std::string_view name, const grid& sim, std::int
       io::write_record(unit, io::free_line(x[q], y[q], eta[q], psi[q]));
     }
   }
-  const int rc = io::close(unit);
-  if (rc != 0) io::fail("close", file, "error number " + std::to_string(rc));
+  if (io::close(unit) != 0) io::fail("close", file, io::last_error_reason());
 }

@@ -23,15 +23,30 @@ int wisdom_status = 0;
 
 using complex = fft_complex;
 
+// The planner's wisdom from the wisdom file; 0 when there is none. Only a
+// regular file is read: a FIFO or a device of that name could keep the read
+// waiting or running on forever.
+int import_wisdom() {
+  bool not_regular = false;
+  std::FILE* f = io::open_regular_file(wisdom_file, not_regular);
+  if (f == nullptr) return 0;
+  const int status = fftw_import_wisdom_from_file(f);
+  std::fclose(f);
+  return status;
+}
+
 // Is there a file of the wisdom file's name that is not FFTW wisdom (an
-// input file named so, for example)? Wisdom files begin with "(fftw-"; one
-// that is damaged or from another library version is still ours to replace.
+// input file named so, a FIFO or a device, for example)? Wisdom files begin
+// with "(fftw-"; one that is damaged or from another library version is
+// still ours to replace.
 bool foreign_file_in_the_way() {
-  std::ifstream in(wisdom_file, std::ios::binary);
-  if (!in) return false;
+  bool not_regular = false;
+  std::FILE* f = io::open_regular_file(wisdom_file, not_regular);
+  if (f == nullptr) return not_regular;
   char head[6] = {};
-  in.read(head, sizeof head);
-  return in.gcount() > 0 && std::string_view(head, static_cast<std::size_t>(in.gcount())) != "(fftw-";
+  const std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  return n > 0 && std::string_view(head, n) != "(fftw-";
 }
 
 // Writes the planner's wisdom to a file of its own and renames it over the
@@ -72,7 +87,7 @@ std::vector<T> filled(std::int64_t count, Op op) {
 
 void fft_init(std::int64_t nx, std::int64_t ny, std::int64_t nx_ext, std::int64_t ny_ext) {
   layer.reset();
-  wisdom_status = fftw_import_wisdom_from_filename(wisdom_file);
+  wisdom_status = import_wisdom();
   if (wisdom_status == 0)
     io::write_free(io::output_unit, "Info: FFTW wisdom file not found. Calculating new FFTW wisdom.");
   layer.emplace(nx, ny, nx_ext, ny_ext);

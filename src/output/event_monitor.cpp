@@ -67,13 +67,13 @@ bool parse_record(std::string_view line, structure& s) {
 // Every record of the structure list, in order.
 std::vector<structure> read_structure_list(const std::string& name) {
   const int unit = io::new_unit();
-  io::open_or_fail(unit, name, {.status = io::file_status::old_file, .read_only = true});
+  io::open_or_fail(unit, name, {.status = io::file_status::old_file, .read_only = true, .regular_only = true});
   std::vector<structure> list;
   std::string line;
   for (;;) {
     const int status = io::read_line(unit, line);
     if (status < 0) break;
-    if (status > 0) io::fail("read", name, io::last_errno() != 0 ? io::last_errno() : EIO);
+    if (status > 0) io::fail("read", name, io::last_error_reason());
     structure s{};
     if (!parse_record(line, s)) {
       io::fail("read", name,
@@ -166,8 +166,7 @@ void write_log(const event_monitor_state& s) {
       io::write_record(unit, number + "    -    " + "    -    ");
   }
   io::flush(unit);  // a failed write ends the run here, naming the file
-  errno = 0;
-  if (io::close(unit) != 0) io::fail("close", name, errno != 0 ? errno : EIO);
+  if (io::close(unit) != 0) io::fail("close", name, io::last_error_reason());
 }
 
 // The stored instant nearest to target (the lowest slot on ties); the

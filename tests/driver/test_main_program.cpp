@@ -178,6 +178,41 @@ TEST_F(program_run, a_run_too_large_for_the_machine_stops_before_it_allocates) {
   EXPECT_TRUE(std::filesystem::exists("run.swd"));
 }
 
+// The listing file is written out record by record, as the console is: a run
+// killed without a chance to write anything out (SIGKILL) leaves the banner,
+// the Info lines and the progress it reached.
+TEST_F(program_run, a_killed_run_leaves_its_listing_lines) {
+  write_file("input.nml",
+             "&HOSM SOLVER='HOSM', M=3, NDIM=2, NX=64, NY=64, H=50.0, HS=3.0, TP=9.0, TA=30.0, TMAX=60.0,\n"
+             " SF_NOUT=13, OUTPUT(1)='swd', OUTFILE='run' /\n");
+  testing_support::child_watch watch;
+  watch.seconds = 4.0;
+  // When the console shows 10 %, the listing has been given the 0 % line.
+  watch.kill_when = [] { return read_file("stdout.txt").find(" 10% [") != std::string::npos; };
+  const auto r = testing_support::run_watched(KEPLI_BINARY, {"input.nml"}, watch);
+  ASSERT_EQ(r.why_killed, "condition") << r.out;
+  EXPECT_EQ(r.signal, SIGKILL);
+  const std::string listing = read_file("KEPLI.LIS");
+  EXPECT_NE(listing.find("*    Tarni Wave Modeller     *"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\n Reading namelist data from: input.nml\n"), std::string::npos);
+  EXPECT_NE(listing.find("\n Info: output = swd"), std::string::npos);
+  EXPECT_NE(listing.find("\n  0% [--D --:--:--]\n"), std::string::npos);
+}
+
+// The echo file written to a device that is full: the report names the file
+// and the system's reason, as every input/output failure does.
+TEST_F(program_run, an_echo_file_that_cannot_be_written_names_the_reason) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  write_file("input.nml",
+             "&HOSM SOLVER='Linear', M=1, NDIM=1, NX=64, HS=2.0, TP=9.0, TMAX=20.0, SF_NOUT=5,\n"
+             " OUTPUT(1)='swd', OUTFILE='run' /\n");
+  std::filesystem::create_symlink("/dev/full", "run.log_nml");
+  const run_result r = run_kepli("input.nml");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, " I/O error: cannot close run.log_nml: No space left on device\n");
+  EXPECT_FALSE(std::filesystem::exists("run.swd"));
+}
+
 TEST(release_date, from_the_build_date) {
   EXPECT_EQ(release_date("Mar 30 2020"), "30-MAR-2020");
   EXPECT_EQ(release_date("Mar  5 2021"), " 5-MAR-2021");

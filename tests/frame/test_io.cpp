@@ -1,6 +1,7 @@
 #include "frame/io.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -111,6 +112,45 @@ TEST_F(io_test, read_line_handles_line_ends_and_end_of_file) {
   EXPECT_EQ(line, "");
   ASSERT_EQ(io::rewind(12), 0);
   EXPECT_EQ(read_all(12), expected);
+}
+
+TEST_F(io_test, read_line_refuses_a_record_beyond_the_longest) {
+  const std::string longest(io::max_record_length, 'x');
+  write_file("f.txt", longest + "\n" + longest + "y\nnext\n");
+  io::open_or_fail(12, "f.txt", with_status(io::file_status::old_file));
+  std::string line;
+  ASSERT_EQ(io::read_line(12, line), 0);
+  EXPECT_EQ(line, longest);
+  EXPECT_EQ(io::read_line(12, line), 22);  // INPUT RECORD TOO LONG
+  EXPECT_EQ(io::last_errno(), 0);
+  EXPECT_EQ(io::last_error_reason(), "a line is longer than " + std::to_string(io::max_record_length) + " characters");
+}
+
+// A read-only open does not wait for the writer of a FIFO (one without a
+// writer reads as ended); with regular_only anything but a regular file is
+// refused before it is read, while a link to a regular file is taken.
+TEST_F(io_test, read_only_opens_never_wait_and_may_demand_a_regular_file) {
+  ASSERT_EQ(::mkfifo("f.fifo", 0644), 0);
+  write_file("plain.txt", "plain\n");
+  std::filesystem::create_symlink("plain.txt", "link.txt");
+  io::open_options o = with_status(io::file_status::old_file);
+  o.read_only = true;
+  ASSERT_EQ(io::open(12, "f.fifo", o), 0);
+  std::string line;
+  EXPECT_EQ(io::read_line(12, line), -1);
+  io::close(12);
+
+  o.regular_only = true;
+  for (const char* name : {"f.fifo", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(io::open(12, name, o), 30);  // OPEN FAILURE
+    EXPECT_EQ(io::last_error_reason(), "not a regular file");
+    EXPECT_FALSE(io::is_connected(12));
+  }
+  EXPECT_EXIT(io::open_or_fail(12, "f.fifo", o), ::testing::ExitedWithCode(2),
+              "cannot open f.fifo: not a regular file");
+  ASSERT_EQ(io::open(12, "link.txt", o), 0);
+  EXPECT_EQ(read_all(12), std::vector<std::string>{"plain"});
 }
 
 TEST_F(io_test, backspace_steps_back_one_record) {

@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -91,6 +92,31 @@ TEST(FftModule, WisdomExportReplacesOnlyWisdom) {
       EXPECT_NE(after, c.content);
       EXPECT_NE(fftw_import_wisdom_from_filename("my_wisdom.dat"), 0);
     }
+    fft_finalize();
+  }
+}
+
+// A FIFO or a device of the wisdom file's name is not wisdom: it is neither
+// read (a FIFO would keep the run waiting, a device could be read without
+// end) nor replaced, and the run goes on as without wisdom.
+TEST(FftModule, WisdomFileThatIsNotARegularFileIsLeftAlone) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "link to /dev/zero");
+    testing_support::work_dir dir;
+    if (fifo)
+      ASSERT_EQ(::mkfifo("my_wisdom.dat", 0644), 0);
+    else
+      std::filesystem::create_symlink("/dev/zero", "my_wisdom.dat");
+    io::open_options o;
+    o.status = io::file_status::replace;
+    ASSERT_EQ(io::open(io::output_unit, "listing.lis", o), 0);
+    fft_init(16, 1, 32, 1);
+    io::close(io::output_unit);
+    EXPECT_EQ(fft_wisdom_status(), 0);
+    EXPECT_EQ(testing_support::read_file("listing.lis"),
+              " Info: FFTW wisdom file not found. Calculating new FFTW wisdom.\n");
+    const auto kind = std::filesystem::symlink_status("my_wisdom.dat").type();
+    EXPECT_EQ(kind, fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
     fft_finalize();
   }
 }
