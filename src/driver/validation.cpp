@@ -41,7 +41,7 @@ struct validation_run {
 config_state& cfg() { return config(); }
 
 // ---------------------------------------------------------------------------
-// Rule 1: nonlinear order.
+// Nonlinear order.
 // ---------------------------------------------------------------------------
 void check_order(validation_run& run) {
   if (cfg().M < 1)
@@ -50,7 +50,7 @@ void check_order(validation_run& run) {
 }
 
 // ---------------------------------------------------------------------------
-// Rule 2: solver.
+// Solver and its order, second-order start and Stokes initial condition.
 // ---------------------------------------------------------------------------
 [[noreturn]] void refuse_stokes_itype(const validation_run& run, std::string_view solver) {
   const std::string reason = "     solver = '" + std::string(solver) + "' and itype = 4 (Stokes wave) are not compatible.";
@@ -114,7 +114,7 @@ void check_solver(validation_run& run) {
 }
 
 // ---------------------------------------------------------------------------
-// Rule 3: initial sea state.
+// Initial sea state: periods, wavenumbers and peak enhancement.
 // ---------------------------------------------------------------------------
 
 // One JONSWAP wave system: the keys that describe it, and its names in
@@ -328,11 +328,12 @@ void check_sea_state(validation_run& run) {
 }
 
 // ---------------------------------------------------------------------------
-// Rule 4: wavenumber range and grid from the domain.
+// Wavenumber range and grid from the domain.
 // ---------------------------------------------------------------------------
 
 // Smallest power of two 2^n >= x, computed as ceil(ln x / ln 2); 0 when n
-// lies outside 0..30 (rule 8 then stops the run).
+// lies outside 0..30 (the grid-size check then stops the run, as for any
+// nx below 4).
 std::int32_t power_of_two_at_least(double x) {
   const double n = std::ceil(std::log(x) / ln2);
   if (!(n >= 0.0 && n <= 30.0)) return 0;
@@ -382,7 +383,7 @@ void check_wavenumber_range(validation_run& run) {
 }
 
 // ---------------------------------------------------------------------------
-// Rules 5 and 6: spatial output instants, time-series instants, outputs.
+// Spatial output instants, time-series instants and the outputs chosen.
 // ---------------------------------------------------------------------------
 // Every output instant is a multiple of tmax.
 void require_finite_tmax(const validation_run& run, double tmax) {
@@ -480,7 +481,7 @@ void check_events(const validation_run& run) {
 }
 
 // ---------------------------------------------------------------------------
-// Rules 7 and 8: padding factors, grid sizes and dealiasing.
+// Padding factors, grid sizes and dealiasing.
 // ---------------------------------------------------------------------------
 void set_padding_factors() {
   auto& c = cfg();
@@ -547,7 +548,7 @@ void check_grid_sizes(validation_run& run) {
 }
 
 // ---------------------------------------------------------------------------
-// Rules 9 and 10: breaking, time step and variable depth.
+// Breaking, time step of the fixed-step integrator and variable depth.
 // ---------------------------------------------------------------------------
 void check_breaking(const validation_run& run) {
   const auto& c = cfg();
@@ -622,7 +623,7 @@ void check_hosm_only_features(const validation_run& run) {
 }
 
 // ---------------------------------------------------------------------------
-// Rules 11 to 16: file names, backward run, run date, time-series points.
+// File names, backward run, run date and time-series points.
 // ---------------------------------------------------------------------------
 
 // Removes the last occurrence of ending and everything after it.
