@@ -16,7 +16,9 @@ constexpr int block = 200;
 
 std::array<double, kk> state{};
 std::array<double, block> buffer{};
-int next_index = 0;  // 1-based position of the next draw in buffer
+// 1-based position of the next draw in buffer; 0 until random_init has
+// seeded the generator (the buffer then holds no block to draw from).
+int next_index = 0;
 
 double frac(double x) { return x - std::trunc(x); }
 
@@ -80,6 +82,10 @@ void random_init(std::int32_t seed) {
 }
 
 double random_uniform() {
+  if (next_index == 0) {
+    io::write_free(io::output_unit, "Random numbers drawn before random_init.");
+    error_stop();
+  }
   if (next_index > block - 1) {
     random_array(buffer);
     next_index = 1;

@@ -17,6 +17,7 @@
 #include "initial/initial_condition_stokes.hpp"
 #include "models/stokes.hpp"
 #include "numerics/fft.hpp"
+#include "numerics/random_numbers.hpp"
 
 using namespace hosm_test;
 
@@ -51,6 +52,7 @@ class HosmStokes : public ::testing::Test {
   // the Stokes initial condition hands it to the model.
   void stokes_fields(double ka, std::vector<double>& eta, std::vector<double>& psi) {
     const grid sim = grid_.sim(), ext = grid_.ext();
+    random_init(1);  // every initial condition draws its phases when it is made
     fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
     initial_condition_stokes(sim, ka / grid_.dkx, grid_.dkx, 0.0, 5).get_fields(eta, psi);
   }

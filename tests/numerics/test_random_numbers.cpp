@@ -20,6 +20,29 @@ TEST(RandomNumbers, PublishedCheckValue) {
   }
 }
 
+// Until random_init has seeded the generator its buffer holds no block: a
+// draw, directly or through a fill, stops the run instead of reading
+// outside the buffer, and so does one after random_start alone (the state
+// seeded, the buffer not). Each death test runs in a freshly started
+// process, in which the generator is unseeded whatever ran before.
+TEST(RandomNumbersDeathTest, DrawBeforeSeedingStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* line = " Random numbers drawn before random_init.";
+  EXPECT_STOP(random_uniform(), line);
+  EXPECT_STOP(
+      {
+        std::vector<double> a(6);
+        random_fill_2d(a, 2, 3);
+      },
+      line);
+  EXPECT_STOP(
+      {
+        random_start(5);
+        random_uniform();
+      },
+      line);
+}
+
 TEST(RandomNumbers, FirstDrawsOfSeedOne) {
   random_init(1);
   for (double want : {0.3612452221240936, 0.1187121881862836, 0.22578746054141496, 0.39351611105814177,

@@ -1,12 +1,14 @@
 #pragma once
 // Test support: a simulation grid and an extended grid over the same domain,
-// with the FFT layer set up for them.
+// with the random numbers seeded and the FFT layer set up for them, in the
+// order of the run set-up.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "numerics/fft.hpp"
 #include "numerics/grid.hpp"
+#include "numerics/random_numbers.hpp"
 
 namespace testing_support {
 
@@ -22,6 +24,9 @@ struct spectral_setup {
                  double g = 9.81, std::int64_t fy = 1)
       : sim(nx, ny, static_cast<double>(nx) * pi / lx, ny > 1 ? static_cast<double>(ny) * pi / ly : 0.0, 1, 1, g, h),
         ext(nx, ny, static_cast<double>(nx) * pi / lx, ny > 1 ? static_cast<double>(ny) * pi / ly : 0.0, fx, fy, g, h) {
+    // The initial conditions draw their random phases when they are made;
+    // tests that need given draws seed again. 1 is the default RAND_SEED.
+    random_init(1);
     fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
   }
 
