@@ -18,6 +18,13 @@ constexpr int listing = io::output_unit;
 constexpr int input = io::input_unit;
 constexpr std::size_t line_buffer_length = 2000;
 constexpr std::string_view scratch_name = "scratch.nml";
+// The line that follows the group in an echo file. Read back, the echo is a
+// completed group (Tp with its kp, tmax and sf_nout with the added output
+// instant, the grid of the domain): the validation takes it as it stands
+// instead of completing it a second time. Text after the group's slash is
+// no part of the group, so cnml and readers of the group do not see it.
+constexpr std::string_view completed_marker =
+    "! Completed input of a KEPLI run: read back, tmax, sf_nout and the grid stand as they are.";
 
 // Is name the file that the input was read from (under any name)? The files
 // that readConfig writes never replace the user's input.
@@ -85,7 +92,7 @@ bool copy_reads(const std::vector<std::string>& lines, std::size_t n) {
   error_stop();
 }
 
-void read_from_file(std::string_view name) {
+input_group read_from_file(std::string_view name) {
   io::write_free(listing, "Reading namelist data from: ", name);
   if (!io::file_exists(name)) {
     io::write_free(listing, "[get_namelist]");
@@ -96,7 +103,10 @@ void read_from_file(std::string_view name) {
   const namelist::read_result result = read_hosm(input);
   if (result.error == namelist::read_error::input_error) io::fail("read", name, io::last_error_reason());
   if (!result.ok()) locate_error(name);
+  const std::vector<std::string> lines = input_lines(name);
+  const bool completed = std::find(lines.begin(), lines.end(), completed_marker) != lines.end();
   if (io::close(input) != 0) io::fail("close", name, io::last_error_reason());
+  return completed ? input_group::completed : input_group::given;
 }
 
 // The echo goes to OUTFILE + ".log_nml", the whole name: cut to a name
@@ -117,6 +127,7 @@ void write_echo(std::optional<std::string_view> input_name) {
   const int unit = io::new_unit();
   io::open_or_fail(unit, name, {.status = io::file_status::replace});
   write_hosm(unit, namelist::delimiter::apostrophe);
+  io::write_record(unit, completed_marker);
   if (io::close(unit) != 0) io::fail("close", name, io::last_error_reason());
 }
 
@@ -145,6 +156,7 @@ void store_cnml(std::size_t capacity) {
 }  // namespace read_config_detail
 
 void readConfig(std::string_view input_file_name, std::optional<std::string_view> namelist_text) {
+  input_group group = input_group::given;
   if (namelist_text) {
     // A text that holds no complete group counts as a syntax error too.
     if (!read_hosm_text(*namelist_text).ok()) {
@@ -152,9 +164,9 @@ void readConfig(std::string_view input_file_name, std::optional<std::string_view
       error_stop();
     }
   } else {
-    read_from_file(text::trim_blanks(input_file_name));
+    group = read_from_file(text::trim_blanks(input_file_name));
   }
-  validate_input(listing);
+  validate_input(listing, group);
   write_echo(namelist_text ? std::nullopt : std::optional(text::trim_blanks(input_file_name)));
   read_config_detail::store_cnml(config_state::cnml_capacity);
 }

@@ -2,7 +2,9 @@
 // readConfig: reads the input group HOSM into the configuration state,
 // locates the first bad line when the group cannot be read, validates and
 // completes the configuration, writes its echo (OUTFILE + ".log_nml") and
-// keeps the same text in cnml.
+// keeps the same text in cnml. The echo file closes with a comment line that
+// marks it as a completed input: run again from it, the program takes the
+// group as it stands and writes the same wave-data file.
 
 #include <cstddef>
 #include <optional>

@@ -31,11 +31,15 @@ constexpr double end_marker = -666.0;
 constexpr double end_marker_tolerance = 9.99999993922529e-09;
 constexpr std::int64_t count_limit = std::numeric_limits<std::int32_t>::max();
 
-// Validation state of one call: the message unit, and the largest
-// wavenumber of an input spectrum (ITYPE 3) for the grid rule.
+// Validation state of one call: the message unit, whether the group is a
+// completed one, and the largest wavenumber of an input spectrum (ITYPE 3)
+// for the grid rule.
 struct validation_run {
   int unit;
+  input_group group = input_group::given;
   double k_spec = 0.0;
+
+  bool completed() const { return group == input_group::completed; }
 };
 
 config_state& cfg() { return config(); }
@@ -130,12 +134,55 @@ struct jonswap_system {
   const char* gamma_name;
 };
 
+// Peak period of the zero-crossing period: the ratio Tz/Tp of a JONSWAP
+// spectrum, 0.6673 + 0.05037 g - 0.00623 g^2 + 0.0003341 g^3, with gamma
+// given or, when it is not positive, re-derived along with the period.
+double peak_period_of_tz(const jonswap_system& s) {
+  if (s.gamma > 0.0) {
+    const double g = s.gamma;
+    return s.tz / (((0.0003341 * g - 0.00623) * g + 0.05037) * g + 0.6673);
+  }
+  return tp_from_tz(s.hs, s.tz);
+}
+
+// Relative agreement at which two of Tz, Tp and kp describe the same peak.
+constexpr double agreeing = 1e-9;
+// A period derived with gamma re-derived from Hs and Tp (the completed input
+// of such a run holds that gamma) follows Tz only to the iteration's own
+// convergence in Tp, 1e-6 s in single precision.
+constexpr double tz_iteration_slack = 9.999999974752427e-07;
+
+bool agree(double value, double reference, double slack = 0.0) {
+  return std::abs(value - reference) <= agreeing * std::abs(reference) + slack;
+}
+
+// Tz, Tp and kp given together describe one peak when each follows from
+// the others: kp is the wavenumber of Tp at the run's depth and gravity, Tz
+// the zero-crossing period that gives Tp. (The echo of a completed run holds
+// all that the input gave and the validation derived.)
+bool periods_agree(const jonswap_system& s) {
+  const bool tz = s.tz > 0.0, tp = s.tp > 0.0, kp = s.kp > 0.0;
+  if (tz && tp && !agree(peak_period_of_tz(s), s.tp, tz_iteration_slack)) return false;
+  if (kp && tp) return agree(s.kp, wavenumber_from_period(s.tp));
+  if (kp && tz) return agree(peak_period_of_tz(s), period_from_wavenumber(s.kp), tz_iteration_slack);
+  return true;
+}
+
 void require_one_period(const validation_run& run, const jonswap_system& s) {
   const int given = (s.tz > 0.0) + (s.tp > 0.0) + (s.kp > 0.0);
-  if (given != 1)
+  if (given == 0 || (given > 1 && !periods_agree(s)))
     refuse(run.unit, {"Error in input file:",
                       "     One and only one of kpJ, Tp and Tz of JONSWAP spectrum should be specified.",
                       "Illegal combinations in input file."});
+}
+
+// The steepness warnings judge the key the others follow from (Tz, else Tp,
+// else kp), as when it is given alone.
+void check_steepness(const jonswap_system& s) {
+  const bool tz = s.tz > 0.0;
+  const bool tp = !tz && s.tp > 0.0;
+  const bool kp = !tz && !tp && s.kp > 0.0;
+  check_breaking_steepness(s.hs, tz ? s.tz : -1.0, tp ? s.tp : -1.0, kp ? s.kp : -1.0);
 }
 
 // A negative height would give the square root of a negative variance.
@@ -146,23 +193,20 @@ void require_height(const validation_run& run, const jonswap_system& s) {
   }
 }
 
-// Peak period from the zero-crossing period, with gamma given or, when it
-// is not positive, re-derived along with the period.
+// Peak period from the zero-crossing period; a peak period given with it
+// (and agreeing) stands.
 void peak_period_from_tz(const validation_run& run, const jonswap_system& s) {
   if (!(s.tz > 0.0)) return;
-  if (s.gamma > 0.0) {
-    const double g = s.gamma;
-    s.tp = s.tz / (((0.0003341 * g - 0.00623) * g + 0.05037) * g + 0.6673);
-  } else {
-    s.tp = tp_from_tz(s.hs, s.tz);
-  }
+  if (!(s.tp > 0.0)) s.tp = peak_period_of_tz(s);
   if (s.gamma > 7.0)
     lines(run.unit, {"Warning:", "     JONSWAP gamma is larger than 7. Approximate relationship between",
                      "     Tz and Tp from Vestrel-RP-C205 may be inaccurate."});
 }
 
+// Peak wavenumber from the peak period; a wavenumber given with it (and
+// agreeing) stands.
 void peak_wavenumber_from_tp(const jonswap_system& s) {
-  if (s.tp > 0.0) s.kp = wavenumber_from_period(s.tp);
+  if (s.tp > 0.0 && !(s.kp > 0.0)) s.kp = wavenumber_from_period(s.tp);
 }
 
 // The spectrum is built around kp; a period too long or too short for a
@@ -206,7 +250,7 @@ void jonswap_sea(validation_run& run) {
   const jonswap_system s{c.HS, c.TZ, c.TP, c.KPJ, c.GAMMAJ, "Hs", "kpJ", "gammaJ"};
   require_one_period(run, s);
   require_height(run, s);
-  check_breaking_steepness(c.HS, c.TZ, c.TP, c.KPJ);
+  check_steepness(s);
   peak_period_from_tz(run, s);
   peak_wavenumber_from_tp(s);
   require_peak_wavenumber(run, c.KPJ, s.kp_name);
@@ -277,8 +321,8 @@ void crossing_seas(validation_run& run) {
   require_one_period(run, s2);
   require_height(run, s1);
   require_height(run, s2);
-  check_breaking_steepness(c.HS1, c.TZ1, c.TP1, c.KP1);
-  check_breaking_steepness(c.HS2, c.TZ2, c.TP2, c.KP2);
+  check_steepness(s1);
+  check_steepness(s2);
   peak_period_from_tz(run, s1);
   peak_period_from_tz(run, s2);
   peak_wavenumber_from_tp(s1);
@@ -362,7 +406,10 @@ void check_wavenumber_range(validation_run& run) {
   auto& c = cfg();
   if (c.KXMAX < 0.0) c.KXMAX = -c.KXMAX * c.KPJ;
   if (c.KYMAX < 0.0) c.KYMAX = -c.KYMAX * c.KPJ;
-  if (c.ITYPE != 4) {
+  // A completed group holds the grid that the domain gave: from a maximum
+  // wavenumber made from nx it would give nx again only to rounding (and a
+  // power of two in place of any other nx), and ITYPE 3 has shrunk it since.
+  if (c.ITYPE != 4 && !run.completed()) {
     if (c.KXMAX > 0.0 && c.XDOM > 0.0) c.NX = power_of_two_at_least(c.XDOM * c.KXMAX / pi);
     if (c.KYMAX > 0.0 && c.YDOM > 0.0) c.NY = power_of_two_at_least(c.YDOM * c.KYMAX / pi);
     if (c.KXMAX == 0.0 && c.XDOM > 0.0) c.KXMAX = c.NX * pi / c.XDOM;
@@ -392,6 +439,19 @@ void require_finite_tmax(const validation_run& run, double tmax) {
                       "Illegal value in input file."});
 }
 
+// The echo of a completed run holds tmax and sf_nout with the instant
+// beyond the requested end already added; added again, the run would end
+// one output step later.
+void note_completed_instants(const validation_run& run) {
+  const auto& c = cfg();
+  require_finite_tmax(run, c.TMAX);
+  io::write_free(run.unit, "Info:");
+  io::write_free(run.unit, "      The input is the echo of a completed run: tmax and sf_nout already hold");
+  io::write_free(run.unit, "      the added output instant and are used as they stand.");
+  io::write_free(run.unit, "      The output time step is calculated as tmax/(sf_nout-1): ",
+                 c.TMAX / static_cast<double>(c.SF_NOUT - 1));
+}
+
 void check_output_instants(validation_run& run) {
   auto& c = cfg();
   bool all_blank = true;
@@ -408,6 +468,10 @@ void check_output_instants(validation_run& run) {
                         "     sf_nout must be an integeter larger than 1 when spatial output is selected.",
                         "     The output time step is calculated as tmax/(sf_nout-1).",
                         "     Illegal value in input file."});
+    if (run.completed()) {
+      note_completed_instants(run);
+      return;
+    }
     // One instant is added below; the count must still fit.
     if (c.SF_NOUT >= count_limit)
       refuse(run.unit, {"Error in input file:", with_values("     sf_nout must be smaller than", count_limit),
@@ -641,11 +705,16 @@ std::string default_initfile(fixed_text<200> outfile) {
   return std::string(outfile.trim_blanks()) + ".dat";
 }
 
-void settle_file_names() {
+// The OUTFILE of a completed group is the stem already (cut again, a.h5.h5
+// would lose its second ".h5").
+void settle_file_names(const validation_run& run) {
   auto& c = cfg();
-  if (c.INITFILE.is_blank()) c.INITFILE.assign(default_initfile(c.OUTFILE));
-  cut_at_last(c.OUTFILE, ".h5");
-  cut_at_last(c.OUTFILE, ".swd");
+  if (c.INITFILE.is_blank())
+    c.INITFILE.assign(run.completed() ? std::string(c.OUTFILE.trim_blanks()) + ".dat" : default_initfile(c.OUTFILE));
+  if (!run.completed()) {
+    cut_at_last(c.OUTFILE, ".h5");
+    cut_at_last(c.OUTFILE, ".swd");
+  }
 }
 
 // Number of leading entries before the first end marker; all of them when
@@ -680,8 +749,8 @@ void check_points(const validation_run& run) {
 
 }  // namespace
 
-void validate_input(int unit) {
-  validation_run run{unit};
+void validate_input(int unit, input_group group) {
+  validation_run run{unit, group};
   auto& c = cfg();
   check_order(run);
   check_solver(run);
@@ -698,7 +767,7 @@ void validate_input(int unit) {
   check_fixed_time_step(run);
   check_variable_depth(run);
   check_hosm_only_features(run);
-  settle_file_names();
+  settle_file_names(run);
   if (c.TMAX < 0.0) c.negative_tmax = true;
   c.run_date = date_stamp();
   check_points(run);

@@ -11,7 +11,14 @@
 // refused. A rule passes silently, warns and goes on, rewrites keys, or
 // writes an error block and ends the run with error_stop.
 
+// What the group read holds: an input as written, or the echo of a
+// completed run, whose derived keys are already in place. A completed group
+// is checked by the same rules, but the completions that do not reproduce
+// themselves are not made again: the output instant added beyond tmax, the
+// grid from the domain lengths and the cut of the output name's endings.
+enum class input_group { given, completed };
+
 // Validates and completes config(). Rule messages go to unit (readConfig
 // passes 6, the listing file); the sea-state routines write to unit 6.
 // Returns only when every rule has passed.
-void validate_input(int unit);
+void validate_input(int unit, input_group group = input_group::given);

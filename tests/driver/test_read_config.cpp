@@ -37,6 +37,10 @@ const std::string valid_group =
     " OUTFILE = 'run1'\n"
     "/\n";
 
+// The line after the group that marks an echo file as a completed input.
+const std::string completed_line =
+    "! Completed input of a KEPLI run: read back, tmax, sf_nout and the grid stand as they are.\n";
+
 class read_config_test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -176,7 +180,7 @@ TEST_F(read_config_test, completed_input_is_echoed_and_kept_in_cnml) {
   EXPECT_FALSE(std::filesystem::exists("scratch.nml"));
 
   const std::string echo = read_file("run1.log_nml");
-  EXPECT_EQ(echo, format_hosm(namelist::delimiter::apostrophe) + "\n");
+  EXPECT_EQ(echo, format_hosm(namelist::delimiter::apostrophe) + "\n" + completed_line);
   EXPECT_EQ(config().cnml, format_hosm(namelist::delimiter::quote));
   EXPECT_NE(config().cnml.find(" SOLVER=\"Linear\","), std::string::npos);
   EXPECT_NE(echo.find(" SOLVER='Linear',"), std::string::npos);
@@ -189,6 +193,37 @@ TEST_F(read_config_test, completed_input_is_echoed_and_kept_in_cnml) {
   EXPECT_EQ(format_hosm(namelist::delimiter::quote), cnml);
 }
 
+// Run again from its echo, an input keeps the output instants, grid and
+// output name that the first run completed; the same group without the
+// echo's closing line is an input as written and is completed again.
+TEST_F(read_config_test, an_echo_file_is_read_back_as_a_completed_input) {
+  write_file("in.nml",
+             "&HOSM SOLVER='Linear', M=1, TP=10.0, OUTPUT(1)='swd', SF_NOUT=11, TMAX=100.0,\n"
+             " KXMAX=0.0, NX=100, XDOM=1000.0, OUTFILE='run1.swd.swd' /\n");
+  completed_run([] { readConfig("in.nml"); });
+  const std::string cnml = config().cnml;
+  EXPECT_EQ(config().SF_NOUT, 12);
+  EXPECT_EQ(config().NX, 100);
+  std::filesystem::rename("run1.swd.log_nml", "again.nml");
+
+  reset_config();
+  const auto lines = completed_run([] { readConfig("again.nml"); });
+  EXPECT_EQ(config().cnml, cnml);
+  EXPECT_EQ(read_file("run1.swd.log_nml"), read_file("again.nml"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "       The input is the echo of a completed run: tmax and sf_nout already hold"),
+            lines.end());
+
+  std::string text = read_file("again.nml");
+  text.erase(text.find(completed_line));
+  write_file("again.nml", text);
+  reset_config();
+  completed_run([] { readConfig("again.nml"); });
+  EXPECT_EQ(config().SF_NOUT, 13);
+  EXPECT_EQ(config().NX, 128);
+  EXPECT_TRUE(config().OUTFILE.trim_blanks() == "run1");
+}
+
 TEST_F(read_config_test, echo_file_takes_the_whole_outfile_name) {
   // Cut to 200 characters, the name would end in ".log" and overwrite a
   // file of that name.
@@ -197,7 +232,7 @@ TEST_F(read_config_test, echo_file_takes_the_whole_outfile_name) {
   write_file("in.nml", "&HOSM SOLVER='Linear', M=1, TP=10.0, OUTPUT=15*'', OUTFILE='" + stem + "' /\n");
   completed_run([] { readConfig("in.nml"); });
   EXPECT_EQ(read_file(stem + ".log"), "not an echo");
-  EXPECT_EQ(read_file(stem + ".log_nml"), format_hosm(namelist::delimiter::apostrophe) + "\n");
+  EXPECT_EQ(read_file(stem + ".log_nml"), format_hosm(namelist::delimiter::apostrophe) + "\n" + completed_line);
 }
 
 TEST_F(read_config_test, an_outfile_holding_a_nul_is_no_file_name) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/sea_state_check.hpp"
+#include "driver/hosm_group.hpp"
 #include "initial/jonswap_sea_state.hpp"
 #include "validation_fixture.hpp"
 
@@ -91,6 +92,61 @@ TEST_F(validation_test, jonswap_periods_and_peak_enhancement) {
   EXPECT_NEAR(config().TP, tp_from_tz(5.5, 8.0), 1e-12);
   EXPECT_EQ(config().GAMMAJ, jonswap_gamma(5.5, config().TP));
   EXPECT_GT(config().GAMMAJ, 1.0);
+}
+
+// Tz, Tp and kp given together count as one when they describe the same
+// peak (the echo of a completed run holds all of them): the values given
+// stand, nothing is derived over them, and the warnings are those of the
+// key the others follow from, given alone.
+TEST_F(validation_test, agreeing_jonswap_periods_count_as_one) {
+  struct agreeing_case {
+    const char* name;
+    std::function<void(config_state&)> setup;
+    std::function<void(config_state&)> alone;  // the same sea from one key
+  };
+  const double tp_of_tz8 = 8.0 / 0.7776828507383602;  // gamma 3.3
+  const std::vector<agreeing_case> cases = {
+      {"Tp and its kp in 20 m",
+       [](config_state& c) { quiet_linear_sea(c); c.H = 20.0; c.KPJ = wavenumber_from_period(10.0); },
+       [](config_state& c) { quiet_linear_sea(c); c.H = 20.0; }},
+      {"Tp and a kp 5e-10 off",
+       [](config_state& c) { quiet_linear_sea(c); c.KPJ = wavenumber_from_period(10.0) * (1 + 5e-10); },
+       nullptr},
+      {"Tz, its Tp and kp, steep (one steepness warning)",
+       [tp_of_tz8](config_state& c) {
+         quiet_linear_sea(c);
+         c.HS = 10.0;
+         c.TZ = 8.0;
+         c.TP = tp_of_tz8;
+         c.KPJ = wavenumber_from_period(tp_of_tz8);
+       },
+       [](config_state& c) { quiet_linear_sea(c); c.HS = 10.0; c.TP = -1.0; c.TZ = 8.0; }},
+      {"Tz and kp, gamma above 7",
+       [](config_state& c) {
+         quiet_linear_sea(c);
+         c.GAMMAJ = 8.0;
+         c.TP = -1.0;
+         c.TZ = 8.0;
+         c.KPJ = wavenumber_from_period(8.0 / (((0.0003341 * 8.0 - 0.00623) * 8.0 + 0.05037) * 8.0 + 0.6673));
+       },
+       [](config_state& c) { quiet_linear_sea(c); c.GAMMAJ = 8.0; c.TP = -1.0; c.TZ = 8.0; }},
+  };
+  for (const auto& a : cases) {
+    SCOPED_TRACE(a.name);
+    config_state given;
+    const auto listing = validate([&](config_state& c) {
+      a.setup(c);
+      given = c;
+    });
+    EXPECT_EQ(config().TZ, given.TZ);
+    if (given.TP > 0.0) EXPECT_EQ(config().TP, given.TP);
+    EXPECT_EQ(config().KPJ, given.KPJ);
+    if (a.alone) {
+      const double kp = config().KPJ;
+      EXPECT_EQ(validate(a.alone), listing);
+      EXPECT_NEAR(config().KPJ, kp, 1e-15);
+    }
+  }
 }
 
 TEST_F(validation_test, jonswap_warnings) {
@@ -428,6 +484,90 @@ TEST_F(validation_test, time_series_points) {
                 quiet_linear_sea(c);
                 c.TIME_SERIES_SHIP_SPEED = {2.0, 0.0};
               }).empty());
+}
+
+// The echo of a completed run, read back as a completed group, validates to
+// the same completed group: nothing derived is derived a second time (the
+// added output instant, the grid of the domain, the stem of the output
+// name) and no key the validation wrote refuses the run.
+TEST_F(validation_test, the_echo_of_a_completed_group_validates_to_the_same_group) {
+  testing_support::write_file("echo_spectrum.dat",
+                              "n_freq\n3\nn_dir\n2\nfreqs\n0.05 0.1 0.2\ndirs\n0.0 90.0\n"
+                              "spectrum\n0.5 0.5\n1.0 2.0\n0.25 0.25\n");
+  struct echo_case {
+    const char* name;
+    std::function<void(config_state&)> setup;
+  };
+  const auto with_output = [](config_state& c) {
+    c.OUTPUT[0] = "swd";
+    c.SF_NOUT = 11;
+    c.TMAX = 100.0;
+  };
+  const std::vector<echo_case> cases = {
+      {"peak period, output instants", [&](config_state& c) { quiet_linear_sea(c); with_output(c); c.H = 30.0; }},
+      {"backward run", [&](config_state& c) { quiet_linear_sea(c); with_output(c); c.TMAX = -50.0; }},
+      {"zero-crossing period, gamma derived",
+       [](config_state& c) { quiet_linear_sea(c); c.TP = -1.0; c.TZ = 8.0; c.GAMMAJ = -1.0; c.H = 25.0; }},
+      {"peak wavenumber, gamma derived",
+       [](config_state& c) { quiet_linear_sea(c); c.TP = -1.0; c.KPJ = 0.05; c.GAMMAJ = -1.0; c.H = 20.0; }},
+      {"crossing seas",
+       [](config_state& c) {
+         quiet_linear_sea(c);
+         c.ITYPE = 5;
+         c.KP1 = 0.05;
+         c.TZ2 = 9.0;
+         c.GAMMA2 = -1.0;
+       }},
+      // 128 pi / 100 back to points: 128.00000000000003, which asks for 256.
+      {"grid resolution of the domain",
+       [](config_state& c) { quiet_linear_sea(c); c.KXMAX = 0.0; c.NX = 128; c.XDOM = 100.0; }},
+      {"nx not a power of two on a domain",
+       [](config_state& c) { quiet_linear_sea(c); c.KXMAX = 0.0; c.NX = 100; c.XDOM = 1000.0; }},
+      // From the shrunk kxmax the domain would give 32 points instead of 64.
+      {"spectrum file, grid shrunk into it",
+       [](config_state& c) {
+         quiet_linear_sea(c);
+         c.ITYPE = 3;
+         c.INITFILE = "echo_spectrum.dat";
+         c.KXMAX = 0.2;
+         c.XDOM = 1000.0;
+       }},
+      {"two-dimensional Stokes wave",
+       [](config_state& c) {
+         quiet_linear_sea(c);
+         c.SOLVER = "Stokes";
+         c.NDIM = 2;
+         c.KCX = 0.08;
+         c.KCY = 0.06;
+       }},
+      {"output name with a repeated ending", [](config_state& c) { quiet_linear_sea(c); c.OUTFILE = "a.h5.h5"; }},
+  };
+  for (const auto& e : cases) {
+    SCOPED_TRACE(e.name);
+    validate(e.setup);
+    const std::string completed = format_hosm(namelist::delimiter::quote);
+    const std::string echo = format_hosm(namelist::delimiter::apostrophe);
+    validate([&echo](config_state&) { ASSERT_TRUE(read_hosm_text(echo).ok()); }, input_group::completed);
+    EXPECT_EQ(format_hosm(namelist::delimiter::quote), completed);
+  }
+}
+
+// A completed group keeps its output instants and says so.
+TEST_F(validation_test, a_completed_group_keeps_its_output_instants) {
+  const auto listing = validate(
+      [](config_state& c) {
+        quiet_linear_sea(c);
+        c.OUTPUT[0] = "swd";
+        c.SF_NOUT = 12;
+        c.TMAX = 110.0;
+      },
+      input_group::completed);
+  EXPECT_EQ(config().TMAX, 110.0);
+  EXPECT_EQ(config().SF_NOUT, 12);
+  EXPECT_EQ(listing, (std::vector<std::string>{
+                         " Info:", "       The input is the echo of a completed run: tmax and sf_nout already hold",
+                         "       the added output instant and are used as they stand.",
+                         "       The output time step is calculated as tmax/(sf_nout-1): 10.0"}));
 }
 
 // The peak period of a spectrum file sets kp, and a grid reaching beyond

@@ -2,7 +2,8 @@
 // configuration into one the models can run (no NaN, a grid with points
 // and positive finite wavenumbers, a finite end time) or stops with the
 // error stop. It never crashes or hangs; a child that runs longer than two
-// seconds is killed and counts as a failure.
+// seconds is killed and counts as a failure. The echo of every completed
+// configuration validates back to the same configuration.
 
 #include <unistd.h>
 
@@ -10,11 +11,13 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/hosm_group.hpp"
 #include "validation_fixture.hpp"
 
 namespace {
@@ -23,6 +26,7 @@ using namespace validation_testing;
 
 constexpr int exit_nan = 3;
 constexpr int exit_unrunnable = 4;
+constexpr int exit_echo_differs = 5;
 
 using real_key = double config_state::*;
 using int_key = std::int32_t config_state::*;
@@ -148,6 +152,18 @@ int completed_status() {
   return runnable ? 0 : exit_unrunnable;
 }
 
+// The completed configuration's echo, read back as a completed group,
+// validates to the same group; 0 when it does (a refusal of the echo ends
+// the run through the error stop instead).
+int echo_status() {
+  const std::string completed = format_hosm(namelist::delimiter::quote);
+  const std::string echo = format_hosm(namelist::delimiter::apostrophe);
+  reset_config();
+  if (!read_hosm_text(echo).ok()) return exit_echo_differs;
+  validate_input(io::output_unit, input_group::completed);
+  return format_hosm(namelist::delimiter::quote) == completed ? 0 : exit_echo_differs;
+}
+
 int trials() {
   const char* n = std::getenv("KEPLI_RANDOM_TRIALS");
   return n ? std::atoi(n) : 400;
@@ -162,6 +178,7 @@ TEST_F(validation_test, random_numeric_inputs_complete_or_stop) {
   for (int trial = 0; trial < trials(); ++trial) {
     const random_input input = draw(gen);
     std::remove("done.txt");
+    std::remove("echo_done.txt");
     EXPECT_EXIT(
         {
           alarm(2);
@@ -169,8 +186,12 @@ TEST_F(validation_test, random_numeric_inputs_complete_or_stop) {
           input.setup(config());
           connect_listing("random_listing.txt");
           validate_input(io::output_unit);
-          const int status = completed_status();
-          if (status == 0) std::fclose(std::fopen("done.txt", "w"));
+          int status = completed_status();
+          if (status == 0) {
+            std::fclose(std::fopen("done.txt", "w"));
+            status = echo_status();
+            if (status == 0) std::fclose(std::fopen("echo_done.txt", "w"));
+          }
           io::exit_with_code(status);
         },
         [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1); }, "")
@@ -178,6 +199,7 @@ TEST_F(validation_test, random_numeric_inputs_complete_or_stop) {
     if (std::FILE* f = std::fopen("done.txt", "r")) {
       std::fclose(f);
       ++completed;
+      EXPECT_TRUE(std::filesystem::exists("echo_done.txt")) << "the echo does not validate to the same configuration: " << input.description;
     }
   }
   // The draw must reach the end of the validation often enough to mean

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/sea_state_check.hpp"
 #include "validation_fixture.hpp"
 
 namespace {
@@ -92,6 +93,29 @@ std::vector<refusal_case> sea_state_cases() {
       {"group with defaults only", [](config_state&) {}, one_period_only},
       {"two periods", [](config_state& c) { quiet_linear_sea(c); c.TZ = 8.0; }, one_period_only},
       {"no period", [](config_state& c) { quiet_linear_sea(c); c.TP = -1.0; }, one_period_only},
+      // Keys given together must describe the same peak to 1e-9.
+      {"peak wavenumber of a period 2e-8 away",
+       [](config_state& c) { quiet_linear_sea(c); c.H = 20.0; c.KPJ = wavenumber_from_period(10.0 * (1 + 2e-8)); },
+       one_period_only},
+      {"peak wavenumber of the deep-water period in finite depth",
+       [](config_state& c) { quiet_linear_sea(c); c.KPJ = wavenumber_from_period(10.0); c.H = 20.0; },
+       one_period_only},
+      {"zero-crossing period and peak wavenumber of other peaks",
+       [](config_state& c) {
+         quiet_linear_sea(c);
+         c.TP = -1.0;
+         c.TZ = 8.0;
+         c.KPJ = wavenumber_from_period(10.3);
+       },
+       one_period_only},
+      {"all three, the zero-crossing period off by 1e-5 s",
+       [](config_state& c) {
+         quiet_linear_sea(c);
+         c.TP = 8.0 / 0.7776828507383602;  // the peak period of Tz = 8 with gamma 3.3
+         c.KPJ = wavenumber_from_period(c.TP);
+         c.TZ = 8.0 + 1e-5;
+       },
+       one_period_only},
       {"gravity zero", [](config_state& c) { quiet_linear_sea(c); c.G = 0.0; },
        {" Error in input file:", "      g must be a positive number; it is 0.0", illegal_value}},
       {"negative height", [](config_state& c) { quiet_linear_sea(c); c.HS = -1.0; },
@@ -125,6 +149,16 @@ std::vector<refusal_case> sea_state_cases() {
       {"crossing seas without periods", [](config_state& c) { quiet_linear_sea(c); c.ITYPE = 5; }, one_period_only},
       {"crossing seas, second system without period",
        [](config_state& c) { quiet_linear_sea(c); c.ITYPE = 5; c.TP1 = 10.0; }, one_period_only},
+      {"crossing seas, second system with the wavenumber of another period",
+       [](config_state& c) {
+         quiet_linear_sea(c);
+         c.ITYPE = 5;
+         c.TP1 = 10.0;
+         c.KP1 = wavenumber_from_period(10.0);
+         c.TP2 = 12.0;
+         c.KP2 = wavenumber_from_period(11.0);
+       },
+       one_period_only},
       {"crossing seas with negative height",
        [](config_state& c) {
          quiet_linear_sea(c);

@@ -70,11 +70,12 @@ class validation_test : public ::testing::Test {
 
   // Validates the configuration after setup in this process; returns the
   // listing.
-  std::vector<std::string> validate(const std::function<void(config_state&)>& setup) {
+  std::vector<std::string> validate(const std::function<void(config_state&)>& setup,
+                                    input_group group = input_group::given) {
     reset_config();
     setup(config());
     connect_listing("listing.txt");
-    validate_input(io::output_unit);
+    validate_input(io::output_unit, group);
     io::close(io::output_unit);
     return read_lines("listing.txt");
   }
