@@ -59,12 +59,12 @@ TEST_F(program_run, wrong_argument_count_writes_usage_to_the_listing_and_fails) 
 }
 
 TEST_F(program_run, each_run_keeps_the_previous_listing_as_backup) {
-  run_kepli("");
+  EXPECT_EQ(run_kepli("").status, 1);
   write_file("KEPLI.LIS", "listing of run 2");
-  run_kepli("");
+  EXPECT_EQ(run_kepli("").status, 1);
   EXPECT_EQ(read_file("KEPLI.LIS.bak"), "listing of run 2");
   write_file("KEPLI.LIS", "listing of run 3");
-  run_kepli("");
+  EXPECT_EQ(run_kepli("").status, 1);
   EXPECT_EQ(read_file("KEPLI.LIS.bak"), "listing of run 3");  // run 2's backup is gone
   EXPECT_TRUE(ends_with(read_file("KEPLI.LIS"), usage_lines));
 }

@@ -328,7 +328,7 @@ class kepli_input : public ::testing::Test {
 };
 
 TEST_F(kepli_input, missing_input_file) {
-  EXPECT_NE(run("missing.nml"), 0);
+  EXPECT_EQ(run("missing.nml"), 1);
   EXPECT_EQ(input_lines(), (std::vector<std::string>{" Reading namelist data from: missing.nml", " [get_namelist]",
                                                      " ERROR: The input file missing.nml does not exist!!!"}));
   EXPECT_FALSE(std::filesystem::exists("scratch.nml"));
@@ -336,7 +336,7 @@ TEST_F(kepli_input, missing_input_file) {
 
 TEST_F(kepli_input, bad_line_seven) {
   write_file("bad.nml", "&HOSM\n SOLVER = 'Linear'\n M = 1\n TP = 10.0\n NDIM = 1\n NY = 1\n NX = 1O24\n/\n");
-  EXPECT_NE(run("bad.nml"), 0);
+  EXPECT_EQ(run("bad.nml"), 1);
   const auto lines = input_lines();
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[2], " ERROR: An error condition occured during reading line 7");
