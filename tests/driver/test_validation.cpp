@@ -139,7 +139,9 @@ TEST_F(validation_test, agreeing_jonswap_periods_count_as_one) {
       given = c;
     });
     EXPECT_EQ(config().TZ, given.TZ);
-    if (given.TP > 0.0) EXPECT_EQ(config().TP, given.TP);
+    if (given.TP > 0.0) {
+      EXPECT_EQ(config().TP, given.TP);
+    }
     EXPECT_EQ(config().KPJ, given.KPJ);
     if (a.alone) {
       const double kp = config().KPJ;
