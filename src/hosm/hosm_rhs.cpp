@@ -344,17 +344,16 @@ double hosm_rhs::influx_source(double t, std::span<const double> time, std::span
 
 void hosm_rhs::add_influx_terms(double t, std::span<const double> eta, std::span<const double> psi,
                                 std::span<double> eta_t, std::span<double> psi_t) {
-  // eta_t and psi_t hold the restricted nonlinear terms, ws_.w1 the linear
-  // vertical velocity: weight the first, damp towards calm water at the
-  // periodic end and feed the source in at the influx point.
+  // eta_t and psi_t hold the weighted, restricted nonlinear terms, ws_.w1
+  // the linear vertical velocity: add the linear parts, damp towards calm
+  // water at the periodic end and feed the source in at the influx point.
   const double g = config().G;
   const double s2 = 2.0 * influx_source(t, state_.hosm_infl_time, state_.hosm_infl_signal);
-  const double* ramp = state_.hosm_infl_ramp.data();
   const double* damping = state_.hosm_infl_damping.data();
   const double* shape = state_.hosm_infl_shape.data();
   for (std::size_t i = 0; i < n_; ++i) {
-    eta_t[i] = ramp[i] * eta_t[i] + ws_.w1[i] - damping[i] * eta[i] + s2 * shape[i];
-    psi_t[i] = ramp[i] * psi_t[i] - g * eta[i] - damping[i] * psi[i];
+    eta_t[i] = eta_t[i] + ws_.w1[i] - damping[i] * eta[i] + s2 * shape[i];
+    psi_t[i] = psi_t[i] - g * eta[i] - damping[i] * psi[i];
   }
 }
 
@@ -399,7 +398,17 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
   // Back to the simulation grid once: the nonlinear terms, weighted by the
   // start-up ramp or the influx profile, plus the linear parts (W_1, -g eta).
   // Over constant depth W_1 is formed spectrally on the simulation grid; over
-  // a bathymetry it has modes beyond it and is restricted like the rest.
+  // a bathymetry it has modes beyond it and is restricted like the rest. The
+  // influx ramp weights the terms point by point here, before the
+  // restriction (see the header); the start-up ramp is one factor for all
+  // points, which the restriction does not change, and comes after it.
+  if (influx) {
+    const double* ramp = state_.hosm_infl_ramp_ext.data();
+    for (std::size_t i = 0; i < n_ext_; ++i) {
+      ws_.n_eta[i] *= ramp[i];
+      ws_.n_psi[i] *= ramp[i];
+    }
+  }
   fft_.forward_ext(ws_.n_eta, ws_.spec);
   fft_.spectrum_truncate(ws_.spec, ws_.eta_t_h);
   fft_.forward_ext(ws_.n_psi, ws_.spec);

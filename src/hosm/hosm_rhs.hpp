@@ -23,12 +23,17 @@
 // model (the model constructor refuses one).
 //
 // With the influx boundary (one-dimensional grids) there is no start-up
-// ramp; instead, on the simulation grid,
-//   eta_t = ramp(x) N_eta + W_1 - damping(x) eta + 2 s(t) shape(x)
-//   psi_t = ramp(x) N_psi - g eta - damping(x) psi
-// with N the restricted nonlinear terms, ramp, damping and shape the influx
-// profiles and s(t) the source signal interpolated linearly between its
-// samples (held at its first and last values outside them).
+// ramp; instead
+//   eta_t = P[ramp(x) N_eta] + W_1 - damping(x) eta + 2 s(t) shape(x)
+//   psi_t = P[ramp(x) N_psi] - g eta - damping(x) psi
+// with N the nonlinear terms on the extended grid, P the restriction to the
+// simulation grid, ramp, damping and shape the influx profiles and s(t) the
+// source signal interpolated linearly between its samples (held at its first
+// and last values outside them). The ramp weights N on the extended grid,
+// before the restriction: N is largest at the influx point, where the source
+// makes the surface rough at the grid scale, and the restriction of that
+// peak rings at the cut-off wavenumber over the whole domain; weighted first,
+// the peak is gone before the restriction.
 //
 // An object owns every array a call needs (the wavenumber arrays that the
 // model constructor fills, and a workspace of pre-sized buffers), so a call
@@ -62,7 +67,9 @@ struct hosm_module_state {
 
   // Influx boundary: profiles of nx values on the simulation grid, and the
   // source signal at the sample times.
-  std::vector<double> hosm_infl_ramp;     // weight of the nonlinear terms
+  std::vector<double> hosm_infl_ramp;     // weight of the nonlinear terms at the grid points
+  std::vector<double> hosm_infl_ramp_ext; // the same at the extended grid's points (nx_ext),
+                                          // the one the right-hand side applies
   std::vector<double> hosm_infl_damping;  // damping rate (1/s) of eta and psi
   std::vector<double> hosm_infl_shape;    // 1 at the influx point, 0 elsewhere
   std::vector<double> hosm_infl_time;     // increasing sample times

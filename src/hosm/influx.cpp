@@ -176,15 +176,29 @@ std::vector<double> influx::damping_profile() const {
   return d;
 }
 
-std::vector<double> influx::nonlinear_ramp() const {
-  std::vector<double> r(static_cast<std::size_t>(nx), 1.0);
-  const std::int64_t c = i_influx, j = i_nladjust + 1;
+std::vector<double> influx::nonlinear_ramp() const { return ramp_at(x); }
+
+std::vector<double> influx::nonlinear_ramp(const grid& points) const { return ramp_at(points.get_x_vector()); }
+
+std::vector<double> influx::ramp_at(const std::vector<double>& xs) const {
+  // Point i of the n points lies i nx / n simulation spacings from x = 0, so
+  // its offset from the influx point is (i nx - c n) / n spacings: the zone
+  // (|offset| <= j) and the influx point itself are found in integers.
+  const std::int64_t n = static_cast<std::int64_t>(xs.size()), c = i_influx, j = i_nladjust + 1;
   const double L = nladjust_length, p = x_influx;
-  r[static_cast<std::size_t>(c)] = 0.0;
-  for (std::int64_t i = std::max<std::int64_t>(c - j, 0); i < c; ++i)
-    r[static_cast<std::size_t>(i)] = 1.0 - 0.5 * (std::tanh(10.0 * (x[static_cast<std::size_t>(i)] - p + 0.5 * L) / L) + 1.0);
-  for (std::int64_t i = c + 1; i <= std::min(c + j, nx - 1); ++i)
-    r[static_cast<std::size_t>(i)] = 0.5 * (std::tanh(10.0 * (x[static_cast<std::size_t>(i)] - p - 0.5 * L) / L) + 1.0);
+  std::vector<double> r(static_cast<std::size_t>(n), 1.0);
+  for (std::int64_t i = 0; i < n; ++i) {
+    const std::int64_t offset = i * nx - c * n;
+    if (offset < -j * n || offset > j * n) continue;
+    const double xi = xs[static_cast<std::size_t>(i)];
+    double& v = r[static_cast<std::size_t>(i)];
+    if (offset < 0)
+      v = 1.0 - 0.5 * (std::tanh(10.0 * (xi - p + 0.5 * L) / L) + 1.0);
+    else if (offset > 0)
+      v = 0.5 * (std::tanh(10.0 * (xi - p - 0.5 * L) / L) + 1.0);
+    else
+      v = 0.0;
+  }
   return r;
 }
 
@@ -213,7 +227,9 @@ std::vector<double> influx::source_series(double h) const {
     s[i] *= cg;
   }
   std::vector<double> q = fft_c2r_1d_any(n_time, s);
-  for (double& v : q) v /= dx;
+  // Rise from zero over the first peak period, and fall back over the last.
+  const std::vector<double> w = cos_window(n_time, static_cast<std::int64_t>(2.0 * pi / omega_peak / dt));
+  for (std::size_t i = 0; i < q.size(); ++i) q[i] = q[i] / dx * w[i];
   return q;
 }
 

@@ -10,7 +10,10 @@
 //    radiates waves of the recorded elevation in both directions;
 //  - influx_indicator(): 1 at the influx point, 0 elsewhere;
 //  - nonlinear_ramp(): weight of the nonlinear terms, 0 at the influx point
-//    and rising to 1 over the nonlinear-adjustment length on each side;
+//    and rising to 1 over the nonlinear-adjustment length on each side; the
+//    right-hand side weights the terms on the extended grid, before they
+//    are brought back to the simulation grid, with the same ramp at the
+//    extended grid's points (nonlinear_ramp(ext));
 //  - damping_profile(): damping rate (1/s) of eta and psi, about 1 at the
 //    periodic end of the domain and 0 beyond the damping length from it.
 //
@@ -43,8 +46,24 @@ class influx {
   explicit influx(const grid& sim);
 
   std::vector<double> damping_profile() const;
+  // The ramp at the grid points (nx values).
   std::vector<double> nonlinear_ramp() const;
-  // h: water depth at the influx point; h <= 0 means infinite depth.
+  // The ramp at the points of another grid over the same domain, such as the
+  // extended grid: the same tanh rises in x, 0 at a point that coincides
+  // with the influx point, 1 farther than i_nladjust + 1 grid spacings from
+  // it. nonlinear_ramp() is nonlinear_ramp of the simulation grid.
+  std::vector<double> nonlinear_ramp(const grid& points) const;
+  // h: water depth at the influx point; h <= 0 means infinite depth. Each
+  // spectral line of the tapered elevation times its group velocity, back in
+  // time and divided by dx, then tapered once more over one peak period
+  // (omega_peak) at each end with the raised cosine of cos_window. The group
+  // velocity (g / (2 omega) in deep water) lifts the leakage of the taper at
+  // the lowest lines into a slowly varying part of the source, which does not
+  // vanish where the elevation does; without the second taper the source
+  // would start from that value, a point source switched on at once in calm
+  // water, which radiates at every wavenumber of the grid. Over one period
+  // the elevation's own taper is below a tenth, so the waves that leave the
+  // influx point barely change.
   std::vector<double> source_series(double h) const;
   std::vector<double> influx_indicator() const;
 
@@ -79,4 +98,8 @@ class influx {
   std::int64_t i_nladjust = 0;      // grid index whose coordinate is nladjust_length
   double domega = 0.0;              // 2 pi / (dt n_time)
   double omega_peak = 0.0;          // angular frequency of the largest line of the tapered series
+
+ private:
+  // The ramp at n points x_i = i lx / n over the domain.
+  std::vector<double> ramp_at(const std::vector<double>& xs) const;
 };

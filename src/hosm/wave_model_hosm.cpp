@@ -31,6 +31,7 @@ void fill_boundary_state(hosm_module_state& state, const grid& sim, const grid& 
   if (influx_on) {
     inf.emplace(sim);
     state.hosm_infl_ramp = inf->nonlinear_ramp();
+    state.hosm_infl_ramp_ext = inf->nonlinear_ramp(ext);
     state.hosm_infl_damping = inf->damping_profile();
     state.hosm_infl_shape = inf->influx_indicator();
     state.hosm_infl_time = inf->time;

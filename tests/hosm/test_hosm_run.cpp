@@ -163,3 +163,84 @@ INSTANTIATE_TEST_SUITE_P(
                       bed_run_case{"first_formulation", "  VARDEPTH = 1\n  MB = 2\n  KPJ = 0.9\n  HS = 0.02\n", false},
                       bed_run_case{"second_formulation", "  VARDEPTH = 2\n  KPJ = 0.9\n  HS = 0.02\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A steep regular wave from the influx wavemaker stays free of grid-scale
+// content far from the influx point, as a periodic wave of that steepness
+// does. The source makes the surface rough at the grid scale at the influx
+// point, where the nonlinear terms are faded out; weighting them only after
+// their restriction to the grid let the restricted peak ring at the cut-off
+// wavenumber over the whole domain (some 4 % of the amplitude here), and a
+// source that started from a finite value switched the point source on at
+// once in calm water.
+
+namespace {
+
+// Elevation at the n grid points from the file amplitudes of one step:
+// eta(x) = Re sum_j c(j) e^(-i j dkx x).
+std::vector<double> elevation_at_points(const std::vector<std::complex<float>>& c, int n) {
+  constexpr double pi = 3.141592653589793;
+  std::vector<double> eta(std::size_t(n), 0.0);
+  for (int p = 0; p < n; ++p)
+    for (std::size_t j = 0; j < c.size(); ++j)
+      eta[std::size_t(p)] += (complex(c[j]) * std::polar(1.0, -2.0 * pi * double((long(j) * p) % n) / n)).real();
+  return eta;
+}
+
+struct band_amplitudes {
+  double wave;   // amplitude of everything the stretch holds
+  double top;    // amplitude of the wavenumbers above 2/3 of the grid's largest
+};
+
+// Amplitudes in a stretch of points, from its Hann-windowed spectrum: a sine
+// of amplitude a gives a; the window keeps the wave's own leakage far below
+// the top third of the wavenumbers.
+band_amplitudes stretch_amplitudes(const std::vector<double>& eta, std::size_t first, std::size_t count) {
+  constexpr double pi = 3.141592653589793;
+  double w2 = 0.0, all = 0.0, top = 0.0;
+  std::vector<double> s(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double w = 0.5 * (1.0 - std::cos(2.0 * pi * double(i) / double(count - 1)));
+    w2 += w * w / double(count);
+    s[i] = w * eta[first + i];
+  }
+  for (std::size_t j = 1; j <= count / 2; ++j) {
+    complex sum = 0.0;
+    for (std::size_t i = 0; i < count; ++i) sum += s[i] * std::polar(1.0, -2.0 * pi * double(j * i % count) / double(count));
+    const double power = 2.0 * std::norm(sum) / double(count * count);
+    all += power;
+    if (3 * j > count) top += power;  // 2 pi j / count above 2/3 of pi, per grid spacing
+  }
+  return {std::sqrt(2.0 * all / w2), std::sqrt(2.0 * top / w2)};
+}
+
+}  // namespace
+
+TEST(HosmInfluxRun, SteepWaveStaysFreeOfGridScaleContent) {
+  testing_support::work_dir dir;
+  constexpr double pi = 3.141592653589793;
+  const double g = config_state{}.G;
+  const double omega = 2.0 * pi / 6.0, k = omega * omega / g, a = 0.15 / k;  // ka = 0.15 in deep water
+  {
+    std::ofstream series("influx.dat");
+    for (int i = 0; i <= 900; ++i) series << pair_line(0.1 * i, a * std::sin(omega * 0.1 * i));
+    // 512 m at dx = 1 m, the influx point in the middle and both zones 64 m
+    // long: the wave runs 120 m downstream of the adjustment zone before the
+    // damping zone.
+    std::ofstream in("run.nml");
+    in << "&HOSM\n  SOLVER = 'HOSM'\n  M = 3\n  NDIM = 1\n  NX = 512\n  KXMAX = 3.141592653589793\n"
+          "  H = -1.0\n  ITYPE = 6\n  TMAX = 80.0\n  SF_NOUT = 9\n  OUTPUT(1) = 'swd'\n  OUTFILE = 'run'\n/\n";
+  }
+  ASSERT_EQ(std::system((std::string(KEPLI_BINARY) + " run.nml > console.txt 2>&1").c_str()), 0);
+  const swd_test::swd_file f = swd_test::read_swd("run.swd");
+  ASSERT_EQ(f.steps.size(), 10u);  // every 10 s, and the one validation adds
+  // From t = 60 s the wave fills the stretch from x = 330 m to 440 m.
+  for (std::size_t s = 6; s < f.steps.size(); ++s) {
+    const band_amplitudes b = stretch_amplitudes(elevation_at_points(f.steps[s][0], 512), 330, 110);
+    EXPECT_NEAR(b.wave, a, 0.15 * a) << "t = " << 10 * s;
+    // The wave's own harmonics there (order 19 and up) are far below 1e-6 a,
+    // and a periodic wave of this steepness on this grid holds some 1e-4 a
+    // there after the same time.
+    EXPECT_LT(b.top, 5e-3 * a) << "t = " << 10 * s;
+  }
+}

@@ -159,17 +159,52 @@ TEST_F(Influx, SourceSeriesOfMonochromaticRecordIsAmplitudeTimesGroupVelocity) {
 
 // The mean line of the tapered series is a steady source; over finite depth
 // it moves at the long-wave speed sqrt(g h), over infinite depth not at all.
+// Like every line it rises from zero over the first peak period and falls
+// back over the last.
 TEST_F(Influx, MeanLineMovesAtTheLongWaveSpeed) {
   series s = monochromatic(amp, omega0, dt0, samples);
   for (std::size_t i = 0; i < s.t.size(); ++i) s.eta[i] += 0.3 * amp * std::cos(1.37 * omega0 * s.t[i] + 0.4);
   write_series(s);
   const grid g = line_grid(64, 32.0);
-  const influx f(g);
-  ASSERT_GT(std::abs(f.spectrum[0].real()), 1e-9 * amp);
-  const auto mean = [](const vec& q) { return std::accumulate(q.begin(), q.end(), 0.0) / double(q.size()); };
-  for (const double h : {0.5, 20.0})
-    EXPECT_NEAR(mean(f.source_series(h)), f.spectrum[0].real() * std::sqrt(h * gravity()) / g.dx, 1e-15) << h;
-  EXPECT_NEAR(mean(f.source_series(-1.0)), 0.0, 1e-15);
+  influx f(g);
+  const std::complex<double> mean_line = f.spectrum[0];
+  ASSERT_GT(std::abs(mean_line.real()), 1e-9 * amp);
+  std::fill(f.spectrum.begin(), f.spectrum.end(), 0.0);
+  f.spectrum[0] = mean_line;
+  const vec w = influx::cos_window(f.n_time, 40);  // one period of the record
+  for (const double h : {0.5, 20.0}) {
+    const vec q = f.source_series(h);
+    for (std::size_t i = 0; i < q.size(); ++i)
+      ASSERT_NEAR(q[i], mean_line.real() * std::sqrt(h * gravity()) / g.dx * w[i], 1e-15) << h << " " << i;
+  }
+  EXPECT_EQ(f.source_series(-1.0), vec(std::size_t(f.n_time), 0.0));
+}
+
+// In deep water the group velocity g / (2 omega) lifts the leakage of the
+// taper at the lowest lines into a slowly varying part of the source, which
+// does not vanish where the tapered elevation does. The source still starts
+// from zero and rises over the first peak period (and falls over the last):
+// a source that starts at a finite value switches a point source on at once
+// in calm water, which radiates at every wavenumber of the grid.
+TEST_F(Influx, SourceRisesFromZeroOverThePeakPeriod) {
+  const grid g = line_grid(64, 32.0);
+  for (const std::int64_t n : {samples, samples - 10, samples + 17}) {
+    write_series(monochromatic(amp, omega0, dt0, n));
+    const influx f(g);
+    for (const double h : {-1.0, 0.5}) {
+      const vec q = f.source_series(h);
+      const vec w = influx::cos_window(n, 40);  // one period of the record
+      const double top = amp * exact_cg(omega0, h) / g.dx;
+      EXPECT_EQ(q.front(), 0.0) << n << " " << h;
+      // Over that period the tapered elevation stays below a tenth of the
+      // record and the slowly varying part is smaller still.
+      for (std::size_t i = 0; i < 40; ++i) {
+        ASSERT_LE(std::abs(q[i]), 0.2 * w[i] * top) << n << " " << h << " " << i;
+        ASSERT_LE(std::abs(q[std::size_t(n) - 1 - i]), 0.2 * w[std::size_t(n) - 1 - i] * top + 1e-12 * top)
+            << n << " " << h << " " << i;
+      }
+    }
+  }
 }
 
 // A linear channel driven as the HOSM right-hand side drives it,
@@ -437,6 +472,42 @@ TEST_F(Influx, ProfilesAreBoundedContinuousAndSymmetric) {
   }
   EXPECT_NEAR(d[20], 0.5, 1e-12);  // the middle of the fall, half the damping length in
   EXPECT_LT(d[40], 1e-4);
+}
+
+// The right-hand side weights the nonlinear terms on the extended grid, with
+// the ramp at its points: for padding factors 1.5, 2 and 2.5 the ramp there
+// agrees with the grid's ramp at the points both grids share (the influx
+// point included), lies between the grid's values at the points it falls
+// between, and is 1 outside the adjustment zone.
+TEST_F(Influx, RampOnTheExtendedGridFollowsTheGridRamp) {
+  config().INFLUX_POS = 150.0;
+  config().NLADJUST_LENGTH = 20.0;
+  write_series(monochromatic(amp, omega0, dt0, samples));
+  const grid sim = line_grid(256, 256.0);  // dx = 1 m
+  const influx f(sim);
+  const vec r = f.nonlinear_ramp();
+  for (const std::int64_t fx : {2, 3, 4}) {
+    const grid ext(256, 1, sim.kxmax, 0.0, fx, 1, gravity(), -1.0);
+    ASSERT_EQ(ext.nx, 256 * (fx + 1) / 2);
+    const vec re = f.nonlinear_ramp(ext);
+    ASSERT_EQ(std::int64_t(re.size()), ext.nx);
+    for (std::int64_t i = 0; i < ext.nx; ++i) {
+      const double x = double(i) * 256.0 / double(ext.nx);  // in grid spacings
+      // The grid points either side (the last one's right neighbour is point 0).
+      const std::size_t below = std::size_t(std::floor(x + 1e-9)), above = std::size_t(std::ceil(x - 1e-9)) % 256;
+      const double v = re[std::size_t(i)];
+      if (below == above) {
+        ASSERT_EQ(v, r[below]) << "shared point " << x << ", factor " << fx;
+      } else {
+        ASSERT_GE(v, std::min(r[below], r[above]) - 1e-15) << x << ", factor " << fx;
+        ASSERT_LE(v, std::max(r[below], r[above]) + 1e-15) << x << ", factor " << fx;
+      }
+      if (std::abs(x - 150.0) > 21.0) {
+        ASSERT_EQ(v, 1.0) << x << ", factor " << fx;
+      }
+    }
+  }
+  EXPECT_EQ(f.nonlinear_ramp(sim), r);
 }
 
 // The two windows: a raised cosine or a tanh rise of m points from point 0,
