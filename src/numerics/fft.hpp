@@ -23,6 +23,8 @@
 // Imports the FFTW wisdom file "my_wisdom.dat" (an "Info:" line on unit 6
 // when there is none), makes the plans and exports the wisdom again. Called
 // once during set-up; a later call replaces the layer by a new one (tests).
+// Wisdom of a measured planning in the file serves the estimate-mode plans
+// and is written back with them (scripts/make_wisdom.sh makes it).
 void fft_init(std::int64_t nx, std::int64_t ny, std::int64_t nx_ext, std::int64_t ny_ext);
 // Releases the plans and work arrays, and cleans up FFTW's planner state
 // when no other fft_layer is alive. fft_init may follow.
