@@ -1,6 +1,7 @@
 #include "frame/io.hpp"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,8 @@ struct unit_entry {
   bool regular = false;
   dev_t device = 0;
   ino_t inode = 0;
+  // Length of the whole records of a stream (mark_whole); -1 while unmarked.
+  off_t whole_length = -1;
 };
 
 std::map<int, unit_entry>& units() {
@@ -232,6 +235,21 @@ void prepare_write(int unit, unit_entry& e) {
     const long pos = std::ftell(e.file);
     if (pos < 0 || std::fflush(e.file) != 0 || ::ftruncate(::fileno(e.file), pos) != 0)
       write_failure(unit, &e, "write", errno);
+  }
+}
+
+// Cuts every marked file back to its whole records. The data buffered
+// beyond the mark is dropped first, so closing the stream afterwards cannot
+// write it out again behind the cut. Shrinking a file needs no free space
+// and is allowed beyond a file-size limit.
+void cut_back_marked_files() {
+  for (auto& [unit, e] : units()) {
+    if (!e.file || !e.owned || !e.regular || e.whole_length < 0) continue;
+    ::__fpurge(e.file);
+    // The run is ending on a failure already reported; a file that cannot
+    // be cut keeps its whole records and the bytes after them.
+    [[maybe_unused]] const int cut = ::ftruncate(::fileno(e.file), e.whole_length);
+    e.whole_length = -1;
   }
 }
 
@@ -455,6 +473,26 @@ void flush(int unit) {
   if (std::fflush(e->file) != 0) write_failure(unit, e, "write", errno);
 }
 
+void write_bytes_at(int unit, std::size_t offset, std::span<const std::byte> bytes) {
+  unit_entry& e = writable_unit(unit);
+  if (std::fflush(e.file) != 0) write_failure(unit, &e, "write", errno);
+  const int fd = ::fileno(e.file);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) write_failure(unit, &e, "write", n < 0 ? errno : EIO);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void mark_whole(int unit) {
+  unit_entry& e = writable_unit(unit);
+  if (std::fflush(e.file) != 0) write_failure(unit, &e, "write", errno);
+  const off_t end = ::lseek(::fileno(e.file), 0, SEEK_CUR);
+  if (end >= 0) e.whole_length = end;
+}
+
 void write_console(std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fputc('\n', stdout) == EOF ||
       std::fflush(stdout) != 0)
@@ -637,6 +675,9 @@ void fail(std::string_view operation, std::string_view file, std::string_view re
   const std::string line = " I/O error: cannot " + std::string(operation) + " " + std::string(file) + ": " + std::string(reason);
   if (!reenter_guard) {
     reenter_guard = true;
+    // First, so that the space a half-written record took is free again for
+    // the report on the listing file.
+    cut_back_marked_files();
     // The listing file gets the report too, unless it is what failed.
     if (unit_entry* e = find(output_unit); e && e->file && e->owned && file != e->name) {
       std::fputs(line.c_str(), e->file);

@@ -88,6 +88,17 @@ void write_value(int unit, const T& value) {
   write_bytes(unit, std::as_bytes(std::span<const T, 1>(&value, 1)));
 }
 void flush(int unit);
+// Writes bytes at a byte offset of a stream unit in place (a header field
+// that follows the data written after it), once the unit's buffered data
+// has gone to the system; the next write goes on where the last one ended.
+// Not for a unit opened to append. Failures end the run.
+void write_bytes_at(int unit, std::size_t offset, std::span<const std::byte> bytes);
+// Marks what a stream unit holds so far as whole (after handing its
+// buffered data to the system): when the run ends on an I/O failure, the
+// file is cut back to this length before it is closed, so a record that
+// was only partly written when the failure came is dropped. Failures end
+// the run.
+void mark_whole(int unit);
 // One line on standard output.
 void write_console(std::string_view text);
 
@@ -182,9 +193,10 @@ int last_errno();
 // text, or the layer's own ("not a regular file", a record too long).
 std::string last_error_reason();
 
-// Ends the run after an unchecked I/O failure: names the operation, the file
-// and the system's reason on standard error (and on unit 6 when it is a
-// file), then exits with status 2.
+// Ends the run after an unchecked I/O failure: cuts every file with a mark
+// back to its whole records (mark_whole), names the operation, the file and
+// the system's reason on standard error (and on unit 6 when it is a file),
+// then exits with status 2.
 [[noreturn]] void fail(std::string_view operation, std::string_view file, int system_errno);
 [[noreturn]] void fail(std::string_view operation, std::string_view file, std::string_view reason);
 

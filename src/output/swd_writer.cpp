@@ -65,6 +65,7 @@ std::int32_t open_byte_stream(const std::string& name) {
                    {.status = io::file_status::replace,
                     .form = io::file_form::unformatted,
                     .access = io::file_access::stream});
+  io::mark_whole(unit);  // a header cut short by a failure leaves an empty file
   return unit;
 }
 
@@ -74,13 +75,10 @@ void close_byte_stream(std::int32_t unit, const std::string& name) {
   if (io::close(unit) != 0) io::fail("close", name, errno != 0 ? errno : EIO);
 }
 
-void rewrite_i32(const std::string& name, std::size_t offset, std::int32_t v) {
-  std::FILE* f = std::fopen(name.c_str(), "r+b");
-  if (f == nullptr) io::fail("reopen", name, errno);
-  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) io::fail("seek", name, errno);
-  const auto raw = std::bit_cast<std::array<std::byte, 4>>(v);
-  if (std::fwrite(raw.data(), 1, raw.size(), f) != raw.size()) io::fail("write", name, errno);
-  if (std::fclose(f) != 0) io::fail("close", name, errno);
+void commit_steps(std::int32_t unit, std::size_t count_offset, std::int32_t steps) {
+  const auto raw = std::bit_cast<std::array<std::byte, 4>>(steps);
+  io::write_bytes_at(unit, count_offset, raw);
+  io::mark_whole(unit);
 }
 
 swd_writer::swd_writer(std::string_view type_name) : type_name_(type_name) {}
@@ -125,7 +123,7 @@ std::vector<std::byte> swd_writer::begin(std::string_view file_name, const heade
   append_f32(h, start.lscale);
   append_i32(h, 0);
   count_offset_ = h.size();
-  append_i32(h, start.nsteps);
+  append_i32(h, 0);  // the steps the file holds, rewritten after each one
   append_f32(h, start.dt);
   append_i32(h, start.order);
   return h;
@@ -133,6 +131,7 @@ std::vector<std::byte> swd_writer::begin(std::string_view file_name, const heade
 
 void swd_writer::write_header(const std::vector<std::byte>& header) {
   io::write_bytes(unit, header);
+  io::mark_whole(unit);
   buffer_.assign(amplitude_values() * (four_arrays() ? 4U : 2U), {});
 }
 
@@ -160,6 +159,7 @@ void swd_writer::write_step() {
   }
   io::write_bytes(unit, std::as_bytes(std::span(buffer_)));
   ++steps_written;
+  commit_steps(unit, count_offset_, steps_written);
 }
 
 void swd_writer::add_step_spectrum(spectrum etah, spectrum etah_t, spectrum psih, spectrum psih_t) {
@@ -189,5 +189,4 @@ void swd_writer::close() {
     io::write_free(io::output_unit, "Number of provided time steps = ", steps_written);
   }
   close_byte_stream(unit, file_name_);
-  if (mismatch) rewrite_i32(file_name_, count_offset_, steps_written);
 }

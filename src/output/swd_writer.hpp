@@ -20,9 +20,13 @@
 // written; both are reported on the listing file and end the run through
 // error_stop, the file keeping the whole steps before it. While the file is open the
 // writer is registered with error_stop, so a run that stops on an error
-// still closes it. On close the header's step count is rewritten with the
-// number of steps the file holds (after the warning when they differ from
-// the announced count), so a file cut short describes itself truly.
+// still closes it. The header's step count tells the steps the file holds
+// at every moment: it is written as 0 and rewritten in place after each
+// step, once the step's bytes have gone to the system, so even a process
+// killed outright leaves a count that matches its whole steps. A failed
+// write cuts the file back to its last whole step (see io::mark_whole),
+// whose count the header already holds. Close warns when the steps differ
+// from the announced count.
 //
 // A writer refers to itself from the stop hook: it is neither copied nor
 // moved; hold it in place or behind a pointer.
@@ -95,7 +99,7 @@ class swd_writer {
  protected:
 
   // Header fields 1 to 14 (up to and including the order), shape and amplitude
-  // set as given, the step count remembered for the rewrite on close.
+  // set as given; nsteps is the announced count that close compares with.
   struct header_start {
     std::int32_t shape;
     std::string_view producer;
@@ -152,6 +156,7 @@ std::int32_t open_byte_stream(const std::string& name);
 // Flushes and closes the byte stream of a wave-data file; a failed write of
 // buffered data or a failed close ends the run naming the file.
 void close_byte_stream(std::int32_t unit, const std::string& name);
-// Rewrites the int32 at a byte offset of a closed file in place (a header's
-// step count); a failure ends the run naming the file.
-void rewrite_i32(const std::string& name, std::size_t offset, std::int32_t v);
+// After a whole step: rewrites the header's step count at count_offset in
+// place and marks the file's length as whole; a failure ends the run naming
+// the file.
+void commit_steps(std::int32_t unit, std::size_t count_offset, std::int32_t steps);

@@ -17,14 +17,13 @@ constexpr std::size_t date_bytes = 20;
 }  // namespace
 
 write_swd::write_swd(std::string_view file_name, const grid& g, std::int32_t swd_fmt, std::int32_t m,
-                     double lscale, std::string_view cnml, std::int32_t sf_nout, std::string_view run_date,
+                     double lscale, std::string_view cnml, [[maybe_unused]] std::int32_t sf_nout, std::string_view run_date,
                      double dt_sf)
     : nx(static_cast<std::int32_t>(g.nx)),
       ny(static_cast<std::int32_t>(g.ny)),
       nxh(static_cast<std::int32_t>(g.nxh)),
       nyh(static_cast<std::int32_t>(g.nyh)),
-      ndim(g.ndim),
-      steps_declared_(sf_nout) {
+      ndim(g.ndim) {
   buffer_.assign(array_values(), {});
   if (text::trim_blanks(file_name).empty()) return;
 
@@ -52,8 +51,9 @@ write_swd::write_swd(std::string_view file_name, const grid& g, std::int32_t swd
   append_f32(h, g.dky);
   append_f32(h, dt_sf);
   count_offset_ = h.size();
-  append_i32(h, sf_nout);
+  append_i32(h, 0);  // the steps the file holds, rewritten after each one
   io::write_bytes(unit, h);
+  io::mark_whole(unit);
 }
 
 write_swd::~write_swd() { close(); }
@@ -77,6 +77,7 @@ void write_swd::update(spectrum phih, spectrum phih_t, spectrum etah, spectrum e
     throw std::invalid_argument("write_swd::update: half spectra of the wrong size for the step");
   ++steps_written_;
   for (spectrum x : {phih, phih_t, etah, etah_t}) write_field(x);
+  commit_steps(unit, count_offset_, steps_written_);
 }
 
 void write_swd::write_field(spectrum x) {
@@ -111,5 +112,4 @@ void write_swd::close() {
   open_ = false;
   remove_stop_hook(stop_hook_);
   close_byte_stream(unit, file_name_);
-  if (steps_written_ != steps_declared_) rewrite_i32(file_name_, count_offset_, steps_written_);
 }

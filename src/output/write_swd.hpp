@@ -21,11 +21,12 @@
 // A field is then the real part of the sum of c e^(-i (jx dkx x + jy dky y)).
 //
 // Every write is checked; a failure ends the run naming the file (exit
-// status 2). While the file is open the writer is registered with
-// error_stop, so a run that stops on an error still closes it. On close the
-// header's step count is rewritten with the number of steps the file holds
-// when the two differ, so a run cut short leaves a file that describes
-// itself truly; nothing is printed.
+// status 2) and cuts the file back to its last whole step. While the file
+// is open the writer is registered with error_stop, so a run that stops on
+// an error still closes it. The header's step count tells the steps the
+// file holds at every moment, as in the current layout: written as 0 and
+// rewritten in place after each step (update), so a run cut short, even by
+// a kill, leaves a file that describes itself truly; nothing is printed.
 //
 // The writer refers to itself from the stop hook: it is neither copied nor
 // moved; hold it in place or behind a pointer.
@@ -47,9 +48,10 @@ class write_swd {
   // Takes the sizes of the simulation grid g; when file_name is not blank,
   // opens it as a new byte stream (replacing a file of that name) and writes
   // the header: g, h, dkx and dky of the grid, swd_fmt, the order m, lscale,
-  // the completed input group cnml, the step count sf_nout, the validation
-  // date run_date (YYYY-MM-DD HH:MM:SS) and the time step dt_sf. A blank
-  // name opens no file.
+  // the completed input group cnml, the validation date run_date
+  // (YYYY-MM-DD HH:MM:SS), the time step dt_sf and the step count (the
+  // steps written so far; sf_nout, the count of a whole run, once its last
+  // step is written). A blank name opens no file.
   write_swd(std::string_view file_name, const grid& g, std::int32_t swd_fmt, std::int32_t m, double lscale,
             std::string_view cnml, std::int32_t sf_nout, std::string_view run_date, double dt_sf);
   write_swd(const write_swd&) = delete;
@@ -63,8 +65,7 @@ class write_swd {
   void update(spectrum phih, spectrum phih_t, spectrum etah, spectrum etah_t);
   // Writes one half spectrum as one array of the file.
   virtual void write_field(spectrum x);
-  // Closes the file (making its header tell the steps it holds). Does
-  // nothing when no file is open.
+  // Closes the file. Does nothing when no file is open.
   void close();
 
   bool is_open() const { return open_; }
@@ -87,7 +88,6 @@ class write_swd {
   std::string file_name_;
   bool open_ = false;
   int stop_hook_ = 0;
-  std::int32_t steps_declared_ = 0;
   std::int32_t steps_written_ = 0;
   std::size_t count_offset_ = 0;  // byte offset of the header's step count
   std::vector<std::complex<float>> buffer_;

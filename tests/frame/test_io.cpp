@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -331,6 +333,46 @@ TEST_F(io_test, stream_bytes_are_little_endian_without_record_marks) {
                              "\x00\x00\x00\x40",
                              16};
   EXPECT_EQ(bytes, expected);
+}
+
+// A count at the front of a growing stream, rewritten in place: the next
+// write still follows the last one, and the rewrite reaches the file with
+// the data before it.
+TEST_F(io_test, bytes_written_in_place_leave_the_stream_position_alone) {
+  io::open_options o = with_status(io::file_status::replace);
+  o.form = io::file_form::unformatted;
+  o.access = io::file_access::stream;
+  io::open_or_fail(22, "count.bin", o);
+  const auto bytes = [](const char* text) { return std::as_bytes(std::span(text, std::strlen(text))); };
+  io::write_bytes(22, bytes("0:abc"));
+  io::write_bytes_at(22, 0, bytes("1"));
+  EXPECT_EQ(read_file("count.bin"), "1:abc");
+  io::write_bytes(22, bytes("def"));
+  io::write_bytes_at(22, 0, bytes("2"));
+  io::close(22);
+  EXPECT_EQ(read_file("count.bin"), "2:abcdef");
+}
+
+// An I/O failure, of this file or any other, cuts a marked file back to its
+// whole records, the buffered rest included; unmarked files keep all.
+TEST_F(io_test, a_failure_cuts_marked_files_back_to_their_whole_records) {
+  io::open_options o = with_status(io::file_status::replace);
+  o.form = io::file_form::unformatted;
+  o.access = io::file_access::stream;
+  const auto bytes = [](const char* text) { return std::as_bytes(std::span(text, std::strlen(text))); };
+  EXPECT_EXIT(
+      {
+        io::open_or_fail(23, "marked.bin", o);
+        io::open_or_fail(24, "plain.bin", o);
+        io::write_bytes(23, bytes("whole;"));
+        io::mark_whole(23);
+        io::write_bytes(23, bytes("half"));
+        io::write_bytes(24, bytes("all of it"));
+        io::fail("read", "side.dat", EIO);
+      },
+      ::testing::ExitedWithCode(2), "cannot read side.dat: Input/output error");
+  EXPECT_EQ(read_file("marked.bin"), "whole;");
+  EXPECT_EQ(read_file("plain.bin"), "all of it");
 }
 
 TEST_F(io_test, rename_replaces_and_delete_removes) {

@@ -3,8 +3,10 @@
 // known fields, the step count on close, and write failures.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <complex>
 #include <ctime>
@@ -81,6 +83,13 @@ struct writer_setup {
     return std::size_t(nx / 2 + 1) * std::size_t(ndim == 1 ? 1 : 2 * (ny / 2) + 1);
   }
 };
+
+writer_setup five_steps_announced(int ndim) {
+  writer_setup s;
+  s.ndim = ndim;
+  s.nsteps = 5;
+  return s;
+}
 
 void add_steps(swd_writer& w, const writer_setup& s, int count) {
   const std::vector<cplx> x(s.spectrum_values(), cplx(0.5, -0.25));
@@ -433,6 +442,24 @@ TEST_F(SwdWriters, CloseTellsAndRecordsTheStepsWritten) {
   }
 }
 
+// Readers may open the file at any moment of a run, and a killed run never
+// closes it: the header counts the whole steps after every step.
+TEST_F(SwdWriters, HeaderCountsTheStepsAfterEveryStep) {
+  for (int ndim : {1, 2}) {
+    SCOPED_TRACE(ndim);
+    const writer_setup s = five_steps_announced(ndim);
+    auto w = s.open("growing.swd");
+    EXPECT_EQ(read_swd("growing.swd").header.steps, 0);
+    for (int k = 1; k <= 3; ++k) {
+      add_steps(*w, s, 1);
+      const auto f = read_swd("growing.swd");
+      EXPECT_EQ(f.header.steps, k);
+      EXPECT_EQ(f.file_size, f.header.size + std::size_t(k) * 4 * s.amplitude_values() * 8);
+    }
+    w->close();
+  }
+}
+
 TEST_F(SwdWriters, WriterDestroyedOpenClosesItsFile) {
   writer_setup s;
   s.nsteps = 5;
@@ -487,6 +514,33 @@ TEST_F(SwdWritersDeathTest, FailedWriteIsNamedAndEndsTheRun) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(2), "/dev/full");
+}
+
+// The third step meets the file-size limit half-way: the file is cut back
+// to the two whole steps its header counts.
+TEST_F(SwdWritersDeathTest, FailedWriteCutsTheFileBackToItsLastWholeStep) {
+  for (int ndim : {1, 2}) {
+    SCOPED_TRACE(ndim);
+    const writer_setup s = five_steps_announced(ndim);
+    const std::size_t step_bytes = 4 * s.amplitude_values() * 8;
+    const std::size_t header_bytes = 70 + 13 + (ndim == 1 ? 32 : 40);
+    EXPECT_EXIT(
+        {
+          std::signal(SIGXFSZ, SIG_IGN);
+          rlimit limit{};
+          limit.rlim_cur = header_bytes + 2 * step_bytes + step_bytes / 2;
+          limit.rlim_max = RLIM_INFINITY;
+          ::setrlimit(RLIMIT_FSIZE, &limit);
+          auto w = s.open("limited.swd");
+          add_steps(*w, s, 5);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(2), "cannot write limited.swd: File too large");
+    const auto f = read_swd("limited.swd");
+    EXPECT_EQ(f.header.size, header_bytes);
+    EXPECT_EQ(f.header.steps, 2);
+    EXPECT_EQ(f.file_size, header_bytes + 2 * step_bytes);
+  }
 }
 
 TEST_F(SwdWritersDeathTest, ErrorStopClosesTheFileWithItsStepCount) {

@@ -3,10 +3,12 @@
 // the file, the step count on close, and write failures.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <complex>
 #include <filesystem>
 #include <memory>
@@ -316,6 +318,21 @@ TEST_F(WriteSwd, CloseRecordsTheStepsTheFileHolds) {
   }
 }
 
+TEST_F(WriteSwd, HeaderCountsTheStepsAfterEveryStep) {
+  const grid g = make_grid(8, 4);
+  writer_args a;
+  a.sf_nout = 5;
+  auto w = open_writer("growing_old.swd", g, a);
+  EXPECT_EQ(old_swd_test::read("growing_old.swd", 2).h.steps, 0);
+  for (int k = 1; k <= 3; ++k) {
+    add_steps(*w, g, 1);
+    const auto f = old_swd_test::read("growing_old.swd", 2);
+    EXPECT_EQ(f.h.steps, k);
+    EXPECT_EQ(f.steps.size(), std::size_t(k));
+    EXPECT_EQ(f.trailing_bytes, 0u);
+  }
+}
+
 TEST_F(WriteSwd, WriterDestroyedOpenClosesItsFile) {
   const grid g = make_grid(8, 1);
   {
@@ -400,6 +417,31 @@ TEST_F(WriteSwdDeathTest, FailedWriteIsNamedAndEndsTheRun) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(2), "/dev/full");
+}
+
+// A step is four separate arrays: a limit in the third step's second array
+// still leaves the two whole steps the header counts.
+TEST_F(WriteSwdDeathTest, FailedWriteCutsTheFileBackToItsLastWholeStep) {
+  const grid g = make_grid(8, 1);
+  const std::size_t header_bytes = 88 + 13, step_bytes = 4 * 4 * 8;
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = header_bytes + 2 * step_bytes + 40;
+        limit.rlim_max = RLIM_INFINITY;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        writer_args a;
+        a.sf_nout = 5;
+        auto w = open_writer("limited_old.swd", g, a);
+        add_steps(*w, g, 5);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(2), "cannot write limited_old.swd: File too large");
+  const auto f = old_swd_test::read("limited_old.swd", 1);
+  EXPECT_EQ(f.h.steps, 2);
+  EXPECT_EQ(f.steps.size(), 2u);
+  EXPECT_EQ(f.trailing_bytes, 0u);
 }
 
 TEST_F(WriteSwdDeathTest, ErrorStopClosesTheFileWithItsStepCount) {
