@@ -8,6 +8,7 @@
 #include "driver/run_memory.hpp"
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
+#include "driver/state/stop_signal.hpp"
 #include "frame/frame.hpp"
 #include "frame/io.hpp"
 
@@ -42,6 +43,7 @@ void reduce_output_choice() {
 namespace {
 
 int run_program() {
+  install_stop_signal_handlers();
   program_stem.assign("KEPLI");
   set_program_identification("KEPLI", "Tarni Wave Modeller", program_version, "", "", release_date(build_date()));
   const program_identification& ids = identification();
@@ -83,10 +85,15 @@ int run_program() {
 
 // A request that the machine cannot hold (a huge grid, output schedule or
 // time-series store) ends as an error of the run, not as an abort: the
-// writers close through the error stop and keep what they hold.
+// writers close through the error stop and keep what they hold. A stop
+// signal that reaches a safe point of the set-up ends the run the same way
+// (the run loop ends its own).
 int main_program() {
   try {
     return run_program();
+  } catch (const stop_signalled& stop) {
+    io::write_free(io::output_unit, "Run stopped by signal ", signal_name(stop.signal), " during the set-up.");
+    error_stop();
   } catch (const std::bad_alloc&) {
     stop_not_enough_memory();
   }

@@ -7,6 +7,7 @@
 #include "driver/run_objects.hpp"
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
+#include "driver/state/stop_signal.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "output/event_monitor.hpp"
@@ -14,6 +15,13 @@
 namespace {
 
 constexpr int listing = io::output_unit;
+
+// A stop signal ends the loop as a failure after the last whole instant,
+// t_done; the end of the run then closes the files with what they hold.
+void stop_on_signal(int signal, double t_done) {
+  io::write_free(listing, "Run stopped by signal ", signal_name(signal), " after t = ", t_done);
+  run_state().run_failed = 1;
+}
 
 }  // namespace
 
@@ -23,24 +31,19 @@ void update_kinematics(run_objects& run, double t) {
   run.kin->update(t);
 }
 
-void run_loop(run_objects& run) {
-  auto& c = config();
+namespace {
+
+// The merged instants after t = 0; k is the instant last completed, kept
+// for the caller. A stop signal that has arrived is raised before each
+// instant (and inside the model's work, which checks on its own).
+void step_through_instants(run_objects& run, std::int32_t& k) {
   auto& sched = *run.schedule;
-  const double tmax_abs = std::abs(c.TMAX);
-
-  run.current_time = 0.0;
-  update_kinematics(run, 0.0);
-  write_spatial_output(run, 1);
-  sample_time_series(run, 1);
-  io::write_record(listing, "Starting integration in time...");
-  run.t0 = io::cpu_time();
-  sched.print_progress(0.0, tmax_abs, 0.0);
-
-  std::int32_t k = 0;  // merged instant last completed (0-based; instant 0 is t = 0)
+  const double tmax_abs = std::abs(config().TMAX);
   std::int32_t sf_step = 1;
   std::int32_t ts_sample = 1;
   const std::int32_t count = sched.n_all;
   while (k + 1 < count) {
+    check_stop_signal();
     const double t = sched.t_all[static_cast<std::size_t>(k + 1)];
     run.current_time = t;
     const bool sf = sched.is_sf[static_cast<std::size_t>(k + 1)];
@@ -78,6 +81,31 @@ void run_loop(run_objects& run) {
     io::write_record(listing, "Error in ode-solver, iflag = " + layout::I(s, 1));
     run_state().run_failed = 1;
     return;
+  }
+}
+
+}  // namespace
+
+void run_loop(run_objects& run) {
+  auto& c = config();
+  auto& sched = *run.schedule;
+  const double tmax_abs = std::abs(c.TMAX);
+
+  run.current_time = 0.0;
+  update_kinematics(run, 0.0);
+  write_spatial_output(run, 1);
+  sample_time_series(run, 1);
+  io::write_record(listing, "Starting integration in time...");
+  run.t0 = io::cpu_time();
+  sched.print_progress(0.0, tmax_abs, 0.0);
+
+  std::int32_t k = 0;  // merged instant last completed (0-based; instant 0 is t = 0)
+  try {
+    step_through_instants(run, k);
+  } catch (const stop_signalled& stop) {
+    // Between two instants, or inside the work of instant k + 1, which then
+    // leaves nothing in the files.
+    stop_on_signal(stop.signal, sched.t_all[static_cast<std::size_t>(k)]);
   }
 }
 

@@ -9,7 +9,9 @@
 //    the kinematics exist), the wave model, the kinematics, the time-series
 //    points and, last, the writers, so a failure earlier leaves no file;
 //  - run_loop writes the output at t = 0 and steps the model through the
-//    merged instants, retrying a step after raised tolerances;
+//    merged instants, retrying a step after raised tolerances; a stop
+//    signal ends it between two instants, or inside a step before its
+//    next right-hand-side evaluation, as a failed loop;
 //  - finish_run writes the end report, then release hands the series to the
 //    result-file writer, releases the model and the kinematics and closes
 //    the wave-data file; a failed loop then ends the process.
@@ -53,7 +55,8 @@ struct run_objects {
 class initial_condition;
 
 // The whole set-up, in order: set_up_numerics, the initial condition chosen
-// by ITYPE, build_model from it, set_up_series, open_writers.
+// by ITYPE, build_model from it, set_up_series, open_writers; a stop signal
+// between two of them ends the run.
 void run_setup(run_objects& run);
 // Grids, grid sizes, random numbers, FFT layer, schedule and global series.
 void set_up_numerics(run_objects& run);

@@ -11,6 +11,7 @@
 #include "driver/run_objects.hpp"
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
+#include "driver/state/stop_signal.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition_crossingjonswap.hpp"
 #include "initial/initial_condition_fromfile.hpp"
@@ -214,13 +215,17 @@ void open_writers(run_objects& run) {
 }
 
 void run_setup(run_objects& run) {
+  check_stop_signal();
   set_up_numerics(run);
+  check_stop_signal();
   {
     // The initial condition lives only until the model and the kinematics
     // have been built from it.
     auto ic = make_initial_condition(run.simulation);
+    check_stop_signal();
     build_model(run, ic.get());
   }
+  check_stop_signal();
   set_up_series(run);
   open_writers(run);
 }

@@ -6,6 +6,7 @@
 
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
+#include "driver/state/stop_signal.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "hosm/depth.hpp"
@@ -140,7 +141,10 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
   std::int64_t* count = call_count_.get();
   const std::size_t npts = std::size_t(n);
   const std::int32_t m = M;
+  // A step of a long output interval can take minutes: a stop signal is
+  // honoured before the next evaluation.
   ::ode_rhs callback = [f, count, npts, m](double tc, std::span<const double> y, std::span<double> yp) {
+    check_stop_signal();
     f->rhs(tc, y.first(npts), y.subspan(npts, npts), yp.first(npts), yp.subspan(npts, npts), m);
     ++*count;
   };

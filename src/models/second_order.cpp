@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "driver/state/error_stop.hpp"
+#include "driver/state/stop_signal.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "models/second_order_1d.hpp"
@@ -174,6 +175,7 @@ std::int64_t second_order::for_each_sum_pair(Visit&& visit) const {
   // order, so each unordered pair (a component with itself included) once.
   for (std::int32_t my1 = Y.lo; my1 <= Y.hi; ++my1) {
     for (std::int32_t mx1 = X.lo; mx1 <= X.hi; ++mx1) {
+      check_stop_signal();  // the pairs of large seas take long
       const std::size_t p1 = pos(mx1, my1);
       if (!active_pos_[p1]) continue;
       const std::int32_t y_from = std::max(Y.lo, Y.lo - my1);
@@ -224,6 +226,7 @@ std::int64_t second_order::for_each_diff_pair(Visit&& visit) const {
   // Every ordered pair of distinct components: the first enters conjugated.
   for (std::int32_t my1 = Y.lo; my1 <= Y.hi; ++my1) {
     for (std::int32_t mx1 = X.lo; mx1 <= X.hi; ++mx1) {
+      check_stop_signal();  // the pairs of large seas take long
       const std::size_t p1 = pos(mx1, my1);
       if (!active_pos_[p1]) continue;
       const std::int32_t y_from = std::max(Y.lo, my1 + Y.lo);

@@ -5,6 +5,7 @@
 
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
+#include "driver/state/stop_signal.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
@@ -90,7 +91,11 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
 
   const std::string_view name = text::trim_blanks(odesolver);
   const std::int64_t neqn = 2 * n;
-  const ::ode_rhs f = [this](double time, std::span<const double> y, std::span<double> yp) { ode_rhs(time, y, yp); };
+  // A stop signal is honoured before the next evaluation of a long step.
+  const ::ode_rhs f = [this](double time, std::span<const double> y, std::span<double> yp) {
+    check_stop_signal();
+    ode_rhs(time, y, yp);
+  };
   if (name == "ode113") {
     solver_ = std::make_unique<ode_solver_ode113>(neqn, f, relt, abst);
   } else if (name == "rkf45") {

@@ -1,11 +1,21 @@
 #pragma once
-// Runs the program as a child process under watch, for tests of what a run
-// does with the machine: the child is killed (SIGKILL) when it outlives its
-// time, grows past a resident-memory ceiling, or when the test's own
-// condition says so, so a run that hangs or fills the memory fails the test
-// instead of stalling the suite or the machine. Standard output and standard
-// error go to stdout.txt and stderr.txt in the working directory; standard
-// input is empty.
+// The program as a child process, for tests of what a run does with the
+// machine and of how it ends when stopped from outside.
+//
+// run_watched runs a program under watch: the child is killed (SIGKILL) when
+// it outlives its time, grows past a resident-memory ceiling, or when the
+// test's own condition says so, so a run that hangs or fills the memory fails
+// the test instead of stalling the suite or the machine. Standard output and
+// standard error go to stdout.txt and stderr.txt in the working directory;
+// standard input is empty.
+//
+// child_run starts KEPLI_BINARY on one input file in the current directory
+// and lets the test stop it: with a signal, a file-size limit, a closed pipe
+// or a small file system. Its standard output and error go to stdout.txt and
+// stderr.txt unless the set-up action redirects them; that action runs in the
+// child just before the program starts (limits, descriptors). Every signal
+// starts with its default action, whatever the test process inherited. A
+// child still running when the object goes is killed.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -108,5 +118,70 @@ inline bool ended_by_itself(const child_result& r) {
   if (r.killed_by_watch) ADD_FAILURE() << "the watch killed the run for its " << r.why_killed;
   return !r.killed_by_watch;
 }
+
+class child_run {
+ public:
+  explicit child_run(const std::string& input, const std::function<void()>& before_start = {}) {
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) ::signal(s, SIG_DFL);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (before_start) before_start();
+    ::execl(KEPLI_BINARY, KEPLI_BINARY, input.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  child_run(const child_run&) = delete;
+  child_run& operator=(const child_run&) = delete;
+  ~child_run() {
+    if (running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Polls until ready() holds (true) or the child has ended or the time is
+  // up (false).
+  bool wait_until(const std::function<bool()>& ready, double seconds = 3.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (ready()) return true;
+      if (!running()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  void send(int signal) const { ::kill(pid_, signal); }
+
+  // Waits at most the given seconds for the end: the exit status, -signal
+  // when a signal ended the child, or -1000 when it still runs (it is then
+  // killed).
+  int finish(double seconds = 3.0) {
+    if (!wait_until([this] { return !running(); }, seconds) && running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      done_ = true;
+      return -1000;
+    }
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -WTERMSIG(status_);
+  }
+
+ private:
+  bool running() {
+    if (done_) return false;
+    if (::waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
+    return !done_;
+  }
+
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool done_ = false;
+};
 
 }  // namespace testing_support
