@@ -8,6 +8,7 @@
 #include "driver/hosm_group.hpp"
 #include "driver/state/config.hpp"
 #include "driver/state/error_stop.hpp"
+#include "driver/state/file_lock.hpp"
 #include "driver/validation.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
@@ -120,6 +121,9 @@ void write_echo(std::optional<std::string_view> input_name) {
     for (char c : name) shown += c == '\0' ? std::string("^@") : std::string(1, c);
     io::fail("open", shown, "the file name (OUTFILE) holds a NUL character");
   }
+  // Held for the whole run, also when the echo is the input: a second run
+  // on this OUTFILE stops here, before it replaces any file of this one.
+  lock_output_file(name);
   if (input_name && is_the_input_file(name, *input_name)) {
     io::write_free(listing, "Info: The echo file ", name, " is the input file; it is not overwritten.");
     return;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "driver/state/error_stop.hpp"
+#include "driver/state/file_lock.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 
@@ -60,6 +61,7 @@ void append_counted_text(std::vector<std::byte>& bytes, std::string_view s) {
 }
 
 std::int32_t open_byte_stream(const std::string& name) {
+  lock_output_file(name);  // before the file of another run could be replaced
   const std::int32_t unit = io::new_unit();
   io::open_or_fail(unit, name,
                    {.status = io::file_status::replace,

@@ -26,7 +26,8 @@
 // killed outright leaves a count that matches its whole steps. A failed
 // write cuts the file back to its last whole step (see io::mark_whole),
 // whose count the header already holds. Close warns when the steps differ
-// from the announced count.
+// from the announced count. Opening takes the run's lock on the file
+// (lock_output_file) before the file is replaced.
 //
 // A writer refers to itself from the stop hook: it is neither copied nor
 // moved; hold it in place or behind a pointer.
@@ -150,8 +151,9 @@ void append_padded_text(std::vector<std::byte>& bytes, std::string_view s, std::
 // The completed input group: i32 length with the NUL, the text without its
 // trailing blanks, one NUL.
 void append_counted_text(std::vector<std::byte>& bytes, std::string_view s);
-// Opens name as a new byte stream (replacing a file of that name) on a new
-// unit and returns the unit; a failure ends the run naming the file.
+// Locks name for this run and opens it as a new byte stream (replacing a
+// file of that name) on a new unit; returns the unit. A failure ends the run
+// naming the file.
 std::int32_t open_byte_stream(const std::string& name);
 // Flushes and closes the byte stream of a wave-data file; a failed write of
 // buffered data or a failed close ends the run naming the file.

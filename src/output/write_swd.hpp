@@ -27,6 +27,7 @@
 // file holds at every moment, as in the current layout: written as 0 and
 // rewritten in place after each step (update), so a run cut short, even by
 // a kill, leaves a file that describes itself truly; nothing is printed.
+// Opening takes the run's lock on the file.
 //
 // The writer refers to itself from the stop hook: it is neither copied nor
 // moved; hold it in place or behind a pointer.
