@@ -27,13 +27,6 @@ constexpr std::string_view scratch_name = "scratch.nml";
 constexpr std::string_view completed_marker =
     "! Completed input of a KEPLI run: read back, tmax, sf_nout and the grid stand as they are.";
 
-// Is name the file that the input was read from (under any name)? The files
-// that readConfig writes never replace the user's input.
-bool is_the_input_file(std::string_view name, std::string_view input_name) {
-  std::error_code ec;
-  return std::filesystem::equivalent(std::filesystem::path(input_name), std::filesystem::path(name), ec) && !ec;
-}
-
 // The lines of the input file as the line search copies them: each cut to
 // the line buffer and without trailing blanks.
 std::vector<std::string> input_lines(std::string_view input_name) {
@@ -136,6 +129,11 @@ void write_echo(std::optional<std::string_view> input_name) {
 }
 
 }  // namespace
+
+bool is_the_input_file(std::string_view name, std::string_view input_name) {
+  std::error_code ec;
+  return std::filesystem::equivalent(std::filesystem::path(input_name), std::filesystem::path(name), ec) && !ec;
+}
 
 namespace read_config_detail {
 

@@ -16,6 +16,10 @@
 // the run through error_stop.
 void readConfig(std::string_view input_file_name, std::optional<std::string_view> namelist_text = std::nullopt);
 
+// Is name the file that the input was read from (under any name, a link
+// included)? The files a run writes never replace the user's input.
+bool is_the_input_file(std::string_view name, std::string_view input_name);
+
 namespace read_config_detail {
 // Fills cnml with the group in echo form (texts between quotation marks);
 // a text longer than capacity ends the run with the length report.

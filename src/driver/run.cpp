@@ -2,6 +2,7 @@
 
 #include "driver/read_config.hpp"
 #include "driver/run_objects.hpp"
+#include "frame/fixed_text.hpp"
 
 // The one run of the process. It is never destroyed: an error stop ends the
 // process from anywhere, and the writers close through their stop hooks, not
@@ -13,7 +14,10 @@ run_objects& the_run() {
 }
 }  // namespace
 
-void read_input_group(std::string_view input_file_name) { readConfig(input_file_name); }
+void read_input_group(std::string_view input_file_name) {
+  the_run().input_file = std::string(text::trim_blanks(input_file_name));
+  readConfig(input_file_name);
+}
 
 void run_set_up() { run_setup(the_run()); }
 

@@ -4,7 +4,8 @@
 // the set-up of every object in a fixed order, the time loop over the
 // output instants, and the end report with the closing of the writers.
 //
-//  - run_setup builds the grids, the numerical services, the schedule, the
+//  - run_setup first refuses a wave-data file that would replace the input
+//    file, then builds the grids, the numerical services, the schedule, the
 //    series arrays, the initial condition (released again once the model and
 //    the kinematics exist), the wave model, the kinematics, the time-series
 //    points and, last, the writers, so a failure earlier leaves no file;
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kinematics/kinematics.hpp"
@@ -30,6 +32,7 @@
 #include "output/time_save.hpp"
 
 struct run_objects {
+  std::string input_file;  // the input file's name; empty for a run set up without one
   grid simulation;
   grid extended;
   std::unique_ptr<time_save> schedule;
@@ -54,9 +57,10 @@ struct run_objects {
 
 class initial_condition;
 
-// The whole set-up, in order: set_up_numerics, the initial condition chosen
-// by ITYPE, build_model from it, set_up_series, open_writers; a stop signal
-// between two of them ends the run.
+// The whole set-up, in order: the check that no wave-data file replaces the
+// input file, set_up_numerics, the initial condition chosen by ITYPE,
+// build_model from it, set_up_series, open_writers; a stop signal between
+// two of them ends the run.
 void run_setup(run_objects& run);
 // Grids, grid sizes, random numbers, FFT layer, schedule and global series.
 void set_up_numerics(run_objects& run);

@@ -5,8 +5,10 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "driver/identification.hpp"
+#include "driver/read_config.hpp"
 #include "driver/run_memory.hpp"
 #include "driver/run_objects.hpp"
 #include "driver/state/config.hpp"
@@ -87,6 +89,22 @@ void set_up_points(run_objects& run) {
 }
 
 std::string trimmed_outfile() { return std::string(config().OUTFILE.trimmed()); }
+std::string old_layout_name() { return trimmed_outfile() + "_old.swd"; }
+std::string current_layout_name() { return trimmed_outfile() + ".swd"; }
+
+// A wave-data file under the input file's name would replace the input by
+// the result: the run stops before its set-up.
+void refuse_input_as_wave_data(const run_objects& run) {
+  if (run.input_file.empty()) return;
+  const auto& output = config().OUTPUT;
+  for (const auto& [selected, name] : {std::pair{any_equals(output, "swd_old"), old_layout_name()},
+                                       std::pair{any_equals(output, "swd"), current_layout_name()}}) {
+    if (!selected || !is_the_input_file(name, run.input_file)) continue;
+    io::write_free(io::output_unit, "Error: The wave-data file ", name, " is the input file; it would be overwritten.");
+    io::write_free(io::output_unit, "     Give OUTFILE another name.");
+    error_stop();
+  }
+}
 
 }  // namespace
 
@@ -193,11 +211,11 @@ void open_writers(run_objects& run) {
   run.result_file = std::make_unique<file_output_hdf5>(trimmed_outfile() + ".h5", run.simulation);
 
   if (any_equals(c.OUTPUT, "swd_old"))
-    run.swd_old = std::make_unique<write_swd>(trimmed_outfile() + "_old.swd", run.simulation, c.SWD_FMT, c.M,
+    run.swd_old = std::make_unique<write_swd>(old_layout_name(), run.simulation, c.SWD_FMT, c.M,
                                               c.LSCALE, c.cnml, c.SF_NOUT, c.run_date.view(), run.schedule->dt_sf);
   if (any_equals(c.OUTPUT, "swd")) {
     const std::string producer = text::fit(std::string("Kepli ") + text::fit(program_version, 10), 16);
-    const std::string name = trimmed_outfile() + ".swd";
+    const std::string name = current_layout_name();
     const std::string_view cnml = c.cnml;
     if (c.NDIM == 1) {
       auto w = std::make_unique<swd_write_shape_1_or_2>();
@@ -215,6 +233,7 @@ void open_writers(run_objects& run) {
 }
 
 void run_setup(run_objects& run) {
+  refuse_input_as_wave_data(run);
   check_stop_signal();
   set_up_numerics(run);
   check_stop_signal();

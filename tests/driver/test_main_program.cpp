@@ -213,6 +213,36 @@ TEST_F(program_run, an_echo_file_that_cannot_be_written_names_the_reason) {
   EXPECT_FALSE(std::filesystem::exists("run.swd"));
 }
 
+// The wave-data file would replace the input file of the run (under its own
+// name or through a link): the run stops before its set-up and the input
+// stays as it was.
+TEST_F(program_run, a_wave_data_file_that_is_the_input_file_is_refused) {
+  const struct {
+    const char* input;
+    const char* output;
+    const char* wave_data;
+  } cases[] = {
+      {"run.swd", "swd", "run.swd"},
+      {"run_old.swd", "swd_old", "run_old.swd"},
+      {"linked.nml", "swd", "run.swd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    for (const char* f : {"run.swd", "run_old.swd", "linked.nml"}) std::filesystem::remove(f);
+    const std::string input = "&HOSM SOLVER='Linear', M=1, NDIM=1, NX=64, HS=2.0, TP=8.0, TMAX=30.0, SF_NOUT=4,\n"
+                              " OUTPUT(1)='" + std::string(c.output) + "', OUTFILE='run' /\n";
+    write_file(c.input, input);
+    if (std::string(c.input) == "linked.nml") std::filesystem::create_hard_link("linked.nml", c.wave_data);
+    const run_result r = run_kepli(c.input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(c.input), input);
+    EXPECT_TRUE(ends_with(read_file("KEPLI.LIS"), " Error: The wave-data file " + std::string(c.wave_data) +
+                                                      " is the input file; it would be overwritten.\n"
+                                                      "      Give OUTFILE another name.\n"))
+        << read_file("KEPLI.LIS");
+  }
+}
+
 TEST(release_date, from_the_build_date) {
   EXPECT_EQ(release_date("Mar 30 2020"), "30-MAR-2020");
   EXPECT_EQ(release_date("Mar  5 2021"), " 5-MAR-2021");
