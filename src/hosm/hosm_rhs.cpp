@@ -11,15 +11,27 @@
 
 namespace {
 
-// A complex value as a pair of doubles in one vector register.
-typedef double pair_of_doubles __attribute__((vector_size(16)));
-static_assert(sizeof(pair_of_doubles) == sizeof(cplx));
-
 // out = g * in for a real multiplier g of each complex value (both parts).
-void scale_spectrum(const double* g, const cplx* in, cplx* out, std::size_t count) {
-  const pair_of_doubles* a = reinterpret_cast<const pair_of_doubles*>(in);
-  pair_of_doubles* b = reinterpret_cast<pair_of_doubles*>(out);
-  for (std::size_t i = 0; i < count; ++i) b[i] = g[i] * a[i];
+KEPLI_HOSM_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const cplx* in, cplx* out,
+                                             std::size_t count) {
+  const double* __restrict a = reinterpret_cast<const double*>(in);
+  double* __restrict b = reinterpret_cast<double*>(out);
+  for (std::size_t i = 0; i < count; ++i) {
+    b[2 * i] = g[i] * a[2 * i];
+    b[2 * i + 1] = g[i] * a[2 * i + 1];
+  }
+}
+
+// out = i k in: (re, im) -> (-k im, k re).
+KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum(const double* __restrict k, const cplx* in, cplx* out,
+                                                  std::size_t count) {
+  const double* __restrict a = reinterpret_cast<const double*>(in);
+  double* __restrict b = reinterpret_cast<double*>(out);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double re = a[2 * i], im = a[2 * i + 1];
+    b[2 * i] = -(k[i] * im);
+    b[2 * i + 1] = k[i] * re;
+  }
 }
 
 // Row of the extended half spectrum that holds row q of the simulation one.
@@ -94,7 +106,6 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   if (M >= 2) {
     ws_.phih.resize((M - 1) * nh_ext_);
     ws_.d.resize((M - 1) * n_ext_);
-    ws_.phi_next.resize(n_ext_);
   }
   if (M >= 2 || one_d) {
     ws_.w_order.resize(M * n_ext_);
@@ -141,20 +152,17 @@ std::int64_t hosm_rhs::ext_transform_count(std::int32_t M, std::int32_t ndim) {
 
 void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
                           std::span<double> out) {
-  // i k c = (-k im, k re)
-  const double* in = reinterpret_cast<const double*>(spectrum.data());
-  double* out_h = reinterpret_cast<double*>(ws_.spec.data());
-  for (std::size_t i = 0; i < nh_ext_; ++i) {
-    const double re = in[2 * i], im = in[2 * i + 1];
-    out_h[2 * i] = -(k[i] * im);
-    out_h[2 * i + 1] = k[i] * re;
-  }
+  derivative_spectrum(k.data(), spectrum.data(), ws_.spec.data(), nh_ext_);
   fft_.backward_ext_destroying(ws_.spec, out);
 }
 
-
 void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
                                  std::int32_t M, std::span<double> w_order) {
+  vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, true);
+}
+
+void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+                                           std::int32_t M, std::span<double> w_order, bool last_sums) {
   const std::size_t ne = n_ext_, nhe = nh_ext_;
   cplx* spec = ws_.spec.data();
   for (std::int32_t m = 1; m <= M; ++m) {
@@ -173,10 +181,15 @@ void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<cons
       fft_.backward_ext_destroying(ws_.spec, std::span<double>(out, ne));
     }
     if (m == 1 && last) return;  // order 1: the linear vertical velocity alone
-    taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w,
-                last ? nullptr : ws_.phi_next.data());
-    if (!last)
-      fft_.forward_ext(ws_.phi_next, std::span<cplx>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));
+    if (last) {
+      if (last_sums) taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w, nullptr);
+      return;
+    }
+    // The next potential goes to the derivative field D_(m+1), free until
+    // the next order forms it.
+    double* next = ws_.d.data() + std::size_t(m - 1) * ne;
+    taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w, next);
+    fft_.forward_ext(std::span<const double>(next, ne), std::span<cplx>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));
   }
 }
 
@@ -192,86 +205,141 @@ void hosm_rhs::vertical_velocity_vardepth2(std::span<const double> eta_ext, std:
 
 namespace {
 
-// The nonlinear terms at every extended-grid point from the vertical
-// velocities W_1..W_M (fields w[m-1]) and the slopes. With S_j = W_1 + ... +
-// W_j:
+// The fields the nonlinear terms read and write, one value a point each.
+struct nonlinear_fields {
+  const double* const* w;  // W_1..W_M (W_M: see last_d)
+  double* w_last;          // the field of W_M
+  const double* ex;
+  const double* px;
+  const double* ey;  // y slopes (two-dimensional grids)
+  const double* py;
+  double* n_eta;
+  double* n_psi;
+  // When the last order's Taylor sums are still to be formed: its
+  // derivative fields (last_d[0] is w_last, which receives W_M), with eta
+  // and 1/n!.
+  const double* const* last_d;
+  const double* eta;
+  const double* inv_fact;
+};
+
+// The nonlinear terms at point i from the vertical velocities W_1..W_M
+// (fields w[m-1]) and the slopes. With S_j = W_1 + ... + W_j:
 //   n_eta = (W_2 + ... + W_M) - grad eta . grad psi + |grad eta|^2 S_{M-2}
 //   n_psi = -1/2 |grad psi|^2 + 1/2 sum_{m1<M} W_m1 S_{M-m1}
 //           + 1/2 |grad eta|^2 sum_{m1<M-2} W_m1 S_{M-2-m1}
-// Order is a compile-time constant for the common orders, so the loops over
-// the orders unroll and the loop over the points vectorises.
-template <std::int32_t Order, bool TwoD>
-void nonlinear_kernel(std::int32_t M_runtime, std::size_t ne, const double* const* w, const double* ex,
-                      const double* px, const double* ey, const double* py, double* n_eta, double* n_psi,
-                      double* scratch) {
+// With LastSums, W_M is formed here from the last order's derivative fields
+// and stored, in the same walk over the points. Order is a compile-time
+// constant for the common orders, so the loops over the orders unroll.
+template <std::int32_t Order, bool TwoD, bool LastSums>
+inline void nonlinear_at(std::int32_t M_runtime, std::size_t i, const nonlinear_fields& f, double* S) {
   const std::int32_t M = Order > 0 ? Order : M_runtime;
-  for (std::size_t i = 0; i < ne; ++i) {
-    double local[Order > 0 ? Order + 1 : 1];
-    double* S = Order > 0 ? local : scratch;  // S[j] = W_1 + ... + W_j
-    S[0] = 0.0;
-    double high = 0.0;
-    for (std::int32_t m = 1; m <= M; ++m) {
-      const double wm = w[m - 1][i];
-      S[m] = S[m - 1] + wm;
-      if (m >= 2) high += wm;
+  double w_last;
+  if constexpr (LastSums) {
+    double unused;
+    taylor_sums_at<Order, false>(M, i, f.eta[i], f.last_d, f.inv_fact, w_last, unused);
+    f.w_last[i] = w_last;
+  } else {
+    w_last = f.w[M - 1][i];
+  }
+  S[0] = 0.0;  // S[j] = W_1 + ... + W_j
+  double high = 0.0;
+  for (std::int32_t m = 1; m <= M; ++m) {
+    const double wm = m == M ? w_last : f.w[m - 1][i];
+    S[m] = S[m - 1] + wm;
+    if (m >= 2) high += wm;
+  }
+  double quad = 0.0;
+  for (std::int32_t m1 = 1; m1 <= M - 1; ++m1) quad += f.w[m1 - 1][i] * S[M - m1];
+  double slope_quad = 0.0;
+  for (std::int32_t m1 = 1; m1 <= M - 3; ++m1) slope_quad += f.w[m1 - 1][i] * S[M - 2 - m1];
+  const double ex = f.ex[i], px = f.px[i];
+  double grad_cross = ex * px;
+  double grad_psi2 = px * px;
+  double slope2 = ex * ex;
+  if constexpr (TwoD) {
+    const double ey = f.ey[i], py = f.py[i];
+    grad_cross += ey * py;
+    grad_psi2 += py * py;
+    slope2 += ey * ey;
+  }
+  f.n_eta[i] = high - grad_cross + slope2 * S[M - 2];
+  f.n_psi[i] = 0.5 * (quad - grad_psi2) + 0.5 * slope2 * slope_quad;
+}
+
+// One walk over the points. The fields do not overlap across points (the
+// field of W_M is read and written at the same point only), which the loop
+// asserts to the compiler instead of testing it at run time; the orders
+// beyond the compiled ones keep their partial sums in scratch, shared by all
+// points.
+template <std::int32_t Order, bool TwoD, bool LastSums>
+KEPLI_HOSM_VECTOR_CLONES void nonlinear_kernel(std::int32_t M, std::size_t ne, const nonlinear_fields& f,
+                                               double* scratch) {
+  if constexpr (Order > 0) {
+#pragma GCC ivdep
+    for (std::size_t i = 0; i < ne; ++i) {
+      double S[Order + 1];
+      nonlinear_at<Order, TwoD, LastSums>(M, i, f, S);
     }
-    double quad = 0.0;
-    for (std::int32_t m1 = 1; m1 <= M - 1; ++m1) quad += w[m1 - 1][i] * S[M - m1];
-    double slope_quad = 0.0;
-    for (std::int32_t m1 = 1; m1 <= M - 3; ++m1) slope_quad += w[m1 - 1][i] * S[M - 2 - m1];
-    double grad_cross = ex[i] * px[i];
-    double grad_psi2 = px[i] * px[i];
-    double slope2 = ex[i] * ex[i];
-    if constexpr (TwoD) {
-      grad_cross += ey[i] * py[i];
-      grad_psi2 += py[i] * py[i];
-      slope2 += ey[i] * ey[i];
-    }
-    n_eta[i] = high - grad_cross + slope2 * S[M - 2];
-    n_psi[i] = 0.5 * (quad - grad_psi2) + 0.5 * slope2 * slope_quad;
+  } else {
+    for (std::size_t i = 0; i < ne; ++i) nonlinear_at<0, TwoD, LastSums>(M, i, f, scratch);
   }
 }
 
-template <bool TwoD>
-void nonlinear_dispatch(std::int32_t M, std::size_t ne, const double* const* w, const double* ex,
-                        const double* px, const double* ey, const double* py, double* n_eta, double* n_psi,
-                        double* scratch) {
+template <bool TwoD, bool LastSums>
+void nonlinear_dispatch(std::int32_t M, std::size_t ne, const nonlinear_fields& f, double* scratch) {
   switch (M) {
-    case 2: return nonlinear_kernel<2, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
-    case 3: return nonlinear_kernel<3, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
-    case 4: return nonlinear_kernel<4, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
-    case 5: return nonlinear_kernel<5, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
-    case 6: return nonlinear_kernel<6, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
-    case 7: return nonlinear_kernel<7, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
-    case 8: return nonlinear_kernel<8, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
-    default: return nonlinear_kernel<0, TwoD>(M, ne, w, ex, px, ey, py, n_eta, n_psi, scratch);
+    case 2: return nonlinear_kernel<2, TwoD, LastSums>(M, ne, f, scratch);
+    case 3: return nonlinear_kernel<3, TwoD, LastSums>(M, ne, f, scratch);
+    case 4: return nonlinear_kernel<4, TwoD, LastSums>(M, ne, f, scratch);
+    case 5: return nonlinear_kernel<5, TwoD, LastSums>(M, ne, f, scratch);
+    case 6: return nonlinear_kernel<6, TwoD, LastSums>(M, ne, f, scratch);
+    case 7: return nonlinear_kernel<7, TwoD, LastSums>(M, ne, f, scratch);
+    case 8: return nonlinear_kernel<8, TwoD, LastSums>(M, ne, f, scratch);
+    default: return nonlinear_kernel<0, TwoD, LastSums>(M, ne, f, scratch);
   }
 }
 
 }  // namespace
 
-void hosm_rhs::nonlinear_terms(std::span<const double> w_order, std::int32_t M,
+void hosm_rhs::nonlinear_terms(std::span<double> w_order, std::int32_t M,
                                std::span<const double> eta_x, std::span<const double> psi_x,
                                std::span<const double> eta_y, std::span<const double> psi_y,
-                               std::span<double> n_eta, std::span<double> n_psi) {
+                               std::span<double> n_eta, std::span<double> n_psi,
+                               std::span<const double> eta_ext, bool last_sums) {
   const std::size_t ne = n_ext_;
   for (std::int32_t m = 0; m < M; ++m) w_fields_[std::size_t(m)] = w_order.data() + std::size_t(m) * ne;
-  if (eta_y.empty())
-    nonlinear_dispatch<false>(M, ne, w_fields_.data(), eta_x.data(), psi_x.data(), nullptr, nullptr, n_eta.data(),
-                              n_psi.data(), partial_.data());
-  else
-    nonlinear_dispatch<true>(M, ne, w_fields_.data(), eta_x.data(), psi_x.data(), eta_y.data(), psi_y.data(),
-                             n_eta.data(), n_psi.data(), partial_.data());
+  const nonlinear_fields f{w_fields_.data(), w_order.data() + std::size_t(M - 1) * ne,
+                           eta_x.data(),     psi_x.data(),
+                           eta_y.data(),     psi_y.data(),
+                           n_eta.data(),     n_psi.data(),
+                           d_fields_.data(), eta_ext.data(),
+                           inv_fact_.data()};
+  const bool two_d = !eta_y.empty();
+  if (last_sums) {
+    if (two_d)
+      nonlinear_dispatch<true, true>(M, ne, f, partial_.data());
+    else
+      nonlinear_dispatch<false, true>(M, ne, f, partial_.data());
+  } else {
+    if (two_d)
+      nonlinear_dispatch<true, false>(M, ne, f, partial_.data());
+    else
+      nonlinear_dispatch<false, false>(M, ne, f, partial_.data());
+  }
 }
 
 void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
                            std::span<const cplx> psih_ext, std::span<double> w_order,
                            std::span<double> n_eta, std::span<double> n_psi, std::int32_t M,
                            std::span<double> eta_x, std::span<double> psi_x) {
+  // Over constant depth the last order's Taylor sums are formed in the same
+  // walk as the nonlinear terms.
+  const bool last_sums_later = state_.hosm_vardepth == 0 && M >= 2;
   switch (state_.hosm_vardepth) {
     case 1: vertical_velocity_vardepth1(eta_ext, psih_ext, M, w_order); break;
     case 2: vertical_velocity_vardepth2(eta_ext, psih_ext, M, w_order); break;
-    default: vertical_velocity(eta_ext, psih_ext, M, w_order);
+    default: vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, !last_sums_later);
   }
   if (M < 2) {
     std::fill(n_eta.begin(), n_eta.end(), 0.0);
@@ -280,13 +348,14 @@ void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx
   }
   derivative(etah_ext, state_.hosm_kx, eta_x);
   derivative(psih_ext, state_.hosm_kx, psi_x);
-  nonlinear_terms(w_order, M, eta_x, psi_x, {}, {}, n_eta, n_psi);
+  nonlinear_terms(w_order, M, eta_x, psi_x, {}, {}, n_eta, n_psi, eta_ext, last_sums_later);
 }
 
 void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
                            std::span<const cplx> psih_ext, std::span<double> w_order,
                            std::span<double> n_eta, std::span<double> n_psi, std::int32_t M) {
-  vertical_velocity(eta_ext, psih_ext, M, w_order);
+  const bool last_sums_later = M >= 2;  // formed with the nonlinear terms
+  vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, !last_sums_later);
   if (M < 2) {
     std::fill(n_eta.begin(), n_eta.end(), 0.0);
     std::fill(n_psi.begin(), n_psi.end(), 0.0);
@@ -296,7 +365,8 @@ void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx
   derivative(psih_ext, state_.hosm_kx, ws_.psi_x);
   derivative(etah_ext, state_.hosm_ky, ws_.eta_y);
   derivative(psih_ext, state_.hosm_ky, ws_.psi_y);
-  nonlinear_terms(w_order, M, ws_.eta_x, ws_.psi_x, ws_.eta_y, ws_.psi_y, n_eta, n_psi);
+  nonlinear_terms(w_order, M, ws_.eta_x, ws_.psi_x, ws_.eta_y, ws_.psi_y, n_eta, n_psi, eta_ext,
+                  last_sums_later);
 }
 
 void hosm_rhs::add_breaking_terms(double t, std::int32_t model, std::int32_t M) {
@@ -386,7 +456,8 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
 
   fft_.spectrum_pad(ws_.etah, ws_.etah_ext);
   fft_.spectrum_pad(ws_.psih, ws_.psih_ext);
-  fft_.backward_ext(ws_.etah_ext, ws_.eta_ext);
+  // Padded straight into the transform's input, not copied from etah_ext.
+  fft_.backward_to_ext(ws_.etah, ws_.eta_ext);
 
   if (ndim_ == 1)
     rhs_core_1d(ws_.eta_ext, ws_.etah_ext, ws_.psih_ext, ws_.w_order, ws_.n_eta, ws_.n_psi, M,
@@ -409,14 +480,12 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
       ws_.n_psi[i] *= ramp[i];
     }
   }
-  fft_.forward_ext(ws_.n_eta, ws_.spec);
-  fft_.spectrum_truncate(ws_.spec, ws_.eta_t_h);
-  fft_.forward_ext(ws_.n_psi, ws_.spec);
-  fft_.spectrum_truncate(ws_.spec, ws_.psi_t_h);
+  // Only the modes the simulation grid keeps are scaled by the point count.
+  fft_.forward_truncated(ws_.n_eta, ws_.eta_t_h);
+  fft_.forward_truncated(ws_.n_psi, ws_.psi_t_h);
   cplx* w1_h = ws_.w1_h.data();
   if (vardepth) {
-    fft_.forward_ext(std::span<const double>(ws_.w_order.data(), n_ext_), ws_.spec);
-    fft_.spectrum_truncate(ws_.spec, ws_.w1_h);
+    fft_.forward_truncated(std::span<const double>(ws_.w_order.data(), n_ext_), ws_.w1_h);
   } else if (influx) {
     for (std::size_t i = 0; i < nh_; ++i) w1_h[i] = linear_w_[i] * ws_.psih[i];
   }
@@ -428,15 +497,21 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
     return;
   }
   const double r = ramp_factor(t, cfg.TA, cfg.NA);
-  if (r != 1.0)
-    for (std::size_t i = 0; i < nh_; ++i) {
-      ws_.eta_t_h[i] *= r;
-      ws_.psi_t_h[i] *= r;
-    }
-  if (vardepth)
-    for (std::size_t i = 0; i < nh_; ++i) ws_.eta_t_h[i] += w1_h[i];
-  else
-    for (std::size_t i = 0; i < nh_; ++i) ws_.eta_t_h[i] += linear_w_[i] * ws_.psih[i];
+  // The ramp and the linear vertical velocity in one pass over eta's modes.
+  cplx* eta_t_h = ws_.eta_t_h.data();
+  const cplx* psih = ws_.psih.data();
+  const double* lw = linear_w_.data();
+  if (r != 1.0) {
+    for (std::size_t i = 0; i < nh_; ++i) ws_.psi_t_h[i] *= r;
+    if (vardepth)
+      for (std::size_t i = 0; i < nh_; ++i) eta_t_h[i] = eta_t_h[i] * r + w1_h[i];
+    else
+      for (std::size_t i = 0; i < nh_; ++i) eta_t_h[i] = eta_t_h[i] * r + lw[i] * psih[i];
+  } else if (vardepth) {
+    for (std::size_t i = 0; i < nh_; ++i) eta_t_h[i] += w1_h[i];
+  } else {
+    for (std::size_t i = 0; i < nh_; ++i) eta_t_h[i] += lw[i] * psih[i];
+  }
   fft_.backward(ws_.eta_t_h, eta_t);
   fft_.backward(ws_.psi_t_h, psi_t);
   for (std::size_t i = 0; i < n_; ++i) psi_t[i] -= g * eta[i];

@@ -144,10 +144,15 @@ class hosm_rhs {
  private:
   void derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
                   std::span<double> out);
-  void nonlinear_terms(std::span<const double> w_order, std::int32_t M,
+  // vertical_velocity; without last_sums the last order's Taylor sums are
+  // left to nonlinear_terms (its derivative fields in d_fields_).
+  void vertical_velocity_recursion(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+                                   std::int32_t M, std::span<double> w_order, bool last_sums);
+  void nonlinear_terms(std::span<double> w_order, std::int32_t M,
                        std::span<const double> eta_x, std::span<const double> psi_x,
                        std::span<const double> eta_y, std::span<const double> psi_y,
-                       std::span<double> n_eta, std::span<double> n_psi);
+                       std::span<double> n_eta, std::span<double> n_psi,
+                       std::span<const double> eta_ext, bool last_sums);
 
   void add_breaking_terms(double t, std::int32_t model, std::int32_t M);
 
@@ -189,7 +194,7 @@ class hosm_rhs {
     buffer<double> w1;                          // W_1 on the simulation grid (influx)
     buffer<cplx> etah_ext, psih_ext, spec;      // extended half spectra
     buffer<cplx> phih;                          // phi^(2..order) at z = 0
-    buffer<double> eta_ext, d, phi_next;  // d: derivative fields D_2..D_M
+    buffer<double> eta_ext, d;  // d: derivative fields D_2..D_M, the next potential in D_(m+1)
     buffer<double> w_order, n_eta, n_psi, eta_x, psi_x, eta_y, psi_y;
     // Breaking (one-dimensional grids): d eta/dt before weighting, the
     // model-4 term, the second x derivatives of model 5.
