@@ -34,6 +34,38 @@ KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum(const double* __restrict k, co
   }
 }
 
+// scale_spectrum and derivative_spectrum of count entries that are zero,
+// which are not read: the multiplier times +0 as the full forms give it
+// (with its sign, or a NaN of an infinite multiplier).
+KEPLI_HOSM_VECTOR_CLONES void scale_zero_spectrum(const double* __restrict g, cplx* out, std::size_t count) {
+  double* __restrict b = reinterpret_cast<double*>(out);
+  for (std::size_t i = 0; i < count; ++i) {
+    b[2 * i] = g[i] * 0.0;
+    b[2 * i + 1] = g[i] * 0.0;
+  }
+}
+KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict k, cplx* out, std::size_t count) {
+  double* __restrict b = reinterpret_cast<double*>(out);
+  for (std::size_t i = 0; i < count; ++i) {
+    b[2 * i] = -(k[i] * 0.0);
+    b[2 * i + 1] = k[i] * 0.0;
+  }
+}
+
+// A pass over a padded spectrum, row by row: on_filled(first, count) on the
+// entries the padding fills, on_zero(first, count) on the zeros after them.
+// The padding's zeros are most of the extended spectrum; the pass then reads
+// only the multiplier there.
+template <class Filled, class Zero>
+void padded_pass(const std::vector<std::size_t>& filled, std::size_t row_length, Filled on_filled, Zero on_zero) {
+  std::size_t first = 0;
+  for (const std::size_t count : filled) {
+    if (count > 0) on_filled(first, count);
+    if (count < row_length) on_zero(first + count, row_length - count);
+    first += row_length;
+  }
+}
+
 // Row of the extended half spectrum that holds row q of the simulation one.
 std::size_t ext_row(int q, int ny, int ny_ext) {
   const int nyh = ny / 2 + 1;
@@ -103,14 +135,10 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   if (vardepth) vardepth_ = hosm_vardepth(ext, state_, order_);
   if (vardepth || state_.hosm_use_influx) ws_.w1_h.resize(nh_);
   if (state_.hosm_use_influx) ws_.w1.resize(n_);
-  if (M >= 2) {
-    ws_.phih.resize((M - 1) * nh_ext_);
-    ws_.d.resize((M - 1) * n_ext_);
-  }
+  if (M >= 2) ws_.phih.resize((M - 1) * nh_ext_);
   if (M >= 2 || one_d) {
+    ws_.d.resize(std::max<std::size_t>(M - 1, 2) * n_ext_);
     ws_.w_order.resize(M * n_ext_);
-    ws_.n_eta.resize(n_ext_);
-    ws_.n_psi.resize(n_ext_);
     ws_.eta_x.resize(n_ext_);
     ws_.psi_x.resize(n_ext_);
     if (ndim_ == 2) {
@@ -133,6 +161,16 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   partial_.resize(M + 1);
   w_fields_.resize(M);
   d_fields_.resize(M);
+
+  // Where the padding leaves zeros: the padded spectrum of a simulation-grid
+  // spectrum without zeros.
+  const std::size_t nxh_e = std::size_t(ext.nxh);
+  std::vector<cplx> filled(nh_ext_);
+  fft_.spectrum_pad(std::vector<cplx>(nh_, cplx(1.0, 1.0)), filled);
+  padded_row_filled_.assign(std::size_t(ext.ny), 0);
+  for (std::size_t q = 0; q < padded_row_filled_.size(); ++q)
+    for (std::size_t p = 0; p < nxh_e; ++p)
+      if (filled[q * nxh_e + p] != cplx()) padded_row_filled_[q] = p + 1;
 }
 
 double hosm_rhs::ramp_factor(double t, double ta, std::int32_t na) {
@@ -152,17 +190,23 @@ std::int64_t hosm_rhs::ext_transform_count(std::int32_t M, std::int32_t ndim) {
 
 void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
                           std::span<double> out) {
-  derivative_spectrum(k.data(), spectrum.data(), ws_.spec.data(), nh_ext_);
+  const cplx* in = spectrum.data();
+  cplx* spec = ws_.spec.data();
+  padded_pass(
+      padded_row_filled_, nh_ext_ / padded_row_filled_.size(),
+      [&](std::size_t i, std::size_t n) { derivative_spectrum(k.data() + i, in + i, spec + i, n); },
+      [&](std::size_t i, std::size_t n) { derivative_zero_spectrum(k.data() + i, spec + i, n); });
   fft_.backward_ext_destroying(ws_.spec, out);
 }
 
 void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
                                  std::int32_t M, std::span<double> w_order) {
-  vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, true);
+  vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, /*padded=*/false, /*last_sums=*/true);
 }
 
 void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
-                                           std::int32_t M, std::span<double> w_order, bool last_sums) {
+                                           std::int32_t M, std::span<double> w_order, bool padded,
+                                           bool last_sums) {
   const std::size_t ne = n_ext_, nhe = nh_ext_;
   cplx* spec = ws_.spec.data();
   for (std::int32_t m = 1; m <= M; ++m) {
@@ -175,7 +219,13 @@ void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std:
       const cplx* src =
           src_order == 1 ? psih_ext.data() : ws_.phih.data() + std::size_t(src_order - 2) * nhe;
       const double* g = dz_[std::size_t(n - 1)].data();
-      scale_spectrum(g, src, spec, nhe);
+      if (padded && src_order == 1)
+        padded_pass(
+            padded_row_filled_, nhe / padded_row_filled_.size(),
+            [&](std::size_t i, std::size_t c) { scale_spectrum(g + i, src + i, spec + i, c); },
+            [&](std::size_t i, std::size_t c) { scale_zero_spectrum(g + i, spec + i, c); });
+      else
+        scale_spectrum(g, src, spec, nhe);
       double* out = n == 1 ? w : ws_.d.data() + std::size_t(n - 2) * ne;
       d_fields_[std::size_t(n - 1)] = out;
       fft_.backward_ext_destroying(ws_.spec, std::span<double>(out, ne));
@@ -339,7 +389,7 @@ void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx
   switch (state_.hosm_vardepth) {
     case 1: vertical_velocity_vardepth1(eta_ext, psih_ext, M, w_order); break;
     case 2: vertical_velocity_vardepth2(eta_ext, psih_ext, M, w_order); break;
-    default: vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, !last_sums_later);
+    default: vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, /*padded=*/true, !last_sums_later);
   }
   if (M < 2) {
     std::fill(n_eta.begin(), n_eta.end(), 0.0);
@@ -355,7 +405,7 @@ void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx
                            std::span<const cplx> psih_ext, std::span<double> w_order,
                            std::span<double> n_eta, std::span<double> n_psi, std::int32_t M) {
   const bool last_sums_later = M >= 2;  // formed with the nonlinear terms
-  vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, !last_sums_later);
+  vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, /*padded=*/true, !last_sums_later);
   if (M < 2) {
     std::fill(n_eta.begin(), n_eta.end(), 0.0);
     std::fill(n_psi.begin(), n_psi.end(), 0.0);
@@ -371,6 +421,8 @@ void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx
 
 void hosm_rhs::add_breaking_terms(double t, std::int32_t model, std::int32_t M) {
   const std::size_t ne = n_ext_;
+  double* n_e = n_eta().data();
+  double* n_p = n_psi().data();
   if (M < 2) {
     // The order-1 core forms no slopes; the breaking models need them.
     derivative(ws_.etah_ext, state_.hosm_kx, ws_.eta_x);
@@ -379,10 +431,10 @@ void hosm_rhs::add_breaking_terms(double t, std::int32_t model, std::int32_t M) 
   if (model == 4) {
     // d eta/dt before any weighting; the term enters the psi equation only.
     const double* w1 = ws_.w_order.data();
-    for (std::size_t i = 0; i < ne; ++i) ws_.eta_t_ext[i] = ws_.n_eta[i] + w1[i];
+    for (std::size_t i = 0; i < ne; ++i) ws_.eta_t_ext[i] = n_e[i] + w1[i];
     breaking_.breaking_model4(fft_, ws_.eta_ext, ws_.etah_ext, ws_.eta_x, ws_.psi_x, ws_.eta_t_ext,
                               ws_.breaking_term);
-    for (std::size_t i = 0; i < ne; ++i) ws_.n_psi[i] += ws_.breaking_term[i];
+    for (std::size_t i = 0; i < ne; ++i) n_p[i] += ws_.breaking_term[i];
     return;
   }
   breaking_.hosm_breaking_model5(fft_, t, ws_.eta_ext, ws_.etah_ext, ws_.eta_x, ws_.psi_x);
@@ -397,8 +449,8 @@ void hosm_rhs::add_breaking_terms(double t, std::int32_t model, std::int32_t M) 
   second_derivative(ws_.psih_ext, ws_.psi_xx);
   const std::span<const double> nu = breaking_.hosm_breaking5_viscosity();
   for (std::size_t i = 0; i < ne; ++i) {
-    ws_.n_eta[i] = 2.0 * nu[i] * ws_.eta_xx[i] + ws_.n_eta[i];
-    ws_.n_psi[i] = 2.0 * nu[i] * ws_.psi_xx[i] + ws_.n_psi[i];
+    n_e[i] = 2.0 * nu[i] * ws_.eta_xx[i] + n_e[i];
+    n_p[i] = 2.0 * nu[i] * ws_.psi_xx[i] + n_p[i];
   }
 }
 
@@ -456,14 +508,16 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
 
   fft_.spectrum_pad(ws_.etah, ws_.etah_ext);
   fft_.spectrum_pad(ws_.psih, ws_.psih_ext);
-  // Padded straight into the transform's input, not copied from etah_ext.
-  fft_.backward_to_ext(ws_.etah, ws_.eta_ext);
+  // Padded once more straight into the transform's input, the array every
+  // extended-grid transform starts from, rather than copied from etah_ext.
+  fft_.spectrum_pad(ws_.etah, ws_.spec);
+  fft_.backward_ext_destroying(ws_.spec, ws_.eta_ext);
 
   if (ndim_ == 1)
-    rhs_core_1d(ws_.eta_ext, ws_.etah_ext, ws_.psih_ext, ws_.w_order, ws_.n_eta, ws_.n_psi, M,
-                ws_.eta_x, ws_.psi_x);
+    rhs_core_1d(ws_.eta_ext, ws_.etah_ext, ws_.psih_ext, ws_.w_order, n_eta(), n_psi(), M, ws_.eta_x,
+                ws_.psi_x);
   else
-    rhs_core_2d(ws_.eta_ext, ws_.etah_ext, ws_.psih_ext, ws_.w_order, ws_.n_eta, ws_.n_psi, M);
+    rhs_core_2d(ws_.eta_ext, ws_.etah_ext, ws_.psih_ext, ws_.w_order, n_eta(), n_psi(), M);
   if (breaking_model != 0) add_breaking_terms(t, breaking_model, M);
 
   // Back to the simulation grid once: the nonlinear terms, weighted by the
@@ -475,14 +529,16 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
   // points, which the restriction does not change, and comes after it.
   if (influx) {
     const double* ramp = state_.hosm_infl_ramp_ext.data();
+    double* ne = n_eta().data();
+    double* np = n_psi().data();
     for (std::size_t i = 0; i < n_ext_; ++i) {
-      ws_.n_eta[i] *= ramp[i];
-      ws_.n_psi[i] *= ramp[i];
+      ne[i] *= ramp[i];
+      np[i] *= ramp[i];
     }
   }
   // Only the modes the simulation grid keeps are scaled by the point count.
-  fft_.forward_truncated(ws_.n_eta, ws_.eta_t_h);
-  fft_.forward_truncated(ws_.n_psi, ws_.psi_t_h);
+  fft_.forward_truncated(n_eta(), ws_.eta_t_h);
+  fft_.forward_truncated(n_psi(), ws_.psi_t_h);
   cplx* w1_h = ws_.w1_h.data();
   if (vardepth) {
     fft_.forward_truncated(std::span<const double>(ws_.w_order.data(), n_ext_), ws_.w1_h);

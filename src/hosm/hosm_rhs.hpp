@@ -142,12 +142,14 @@ class hosm_rhs {
   static std::int64_t ext_transform_count(std::int32_t M, std::int32_t ndim);
 
  private:
+  // The field of i k times a padded extended spectrum.
   void derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
                   std::span<double> out);
-  // vertical_velocity; without last_sums the last order's Taylor sums are
-  // left to nonlinear_terms (its derivative fields in d_fields_).
+  // vertical_velocity, on a padded psih_ext when padded; without last_sums
+  // the last order's Taylor sums are left to nonlinear_terms (its derivative
+  // fields in d_fields_).
   void vertical_velocity_recursion(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
-                                   std::int32_t M, std::span<double> w_order, bool last_sums);
+                                   std::int32_t M, std::span<double> w_order, bool padded, bool last_sums);
   void nonlinear_terms(std::span<double> w_order, std::int32_t M,
                        std::span<const double> eta_x, std::span<const double> psi_x,
                        std::span<const double> eta_y, std::span<const double> psi_y,
@@ -174,6 +176,9 @@ class hosm_rhs {
   std::vector<double> linear_w_;
   std::vector<double> inv_fact_;  // 1/n!, n = 0..order
   std::vector<double> partial_;   // per-point partial sums of W_m
+  // Entries of each row of a padded extended half spectrum that the padding
+  // fills from the simulation grid's modes (the rest are zero).
+  std::vector<std::size_t> padded_row_filled_;
   std::vector<const double*> w_fields_;  // the M fields of w_order
   std::vector<const double*> d_fields_;  // derivative fields of one order
 
@@ -194,10 +199,15 @@ class hosm_rhs {
     buffer<double> w1;                          // W_1 on the simulation grid (influx)
     buffer<cplx> etah_ext, psih_ext, spec;      // extended half spectra
     buffer<cplx> phih;                          // phi^(2..order) at z = 0
-    buffer<double> eta_ext, d;  // d: derivative fields D_2..D_M, the next potential in D_(m+1)
-    buffer<double> w_order, n_eta, n_psi, eta_x, psi_x, eta_y, psi_y;
+    // d: derivative fields D_2..D_M, the next potential in D_(m+1); the
+    // first two hold the nonlinear terms once the last order's Taylor sums
+    // have read them (n_eta, n_psi), so there are two at least.
+    buffer<double> eta_ext, d;
+    buffer<double> w_order, eta_x, psi_x, eta_y, psi_y;
     // Breaking (one-dimensional grids): d eta/dt before weighting, the
     // model-4 term, the second x derivatives of model 5.
     buffer<double> eta_t_ext, breaking_term, eta_xx, psi_xx;
   } ws_;
+  std::span<double> n_eta() const { return {ws_.d.data(), n_ext_}; }
+  std::span<double> n_psi() const { return {ws_.d.data() + n_ext_, n_ext_}; }
 };
