@@ -44,7 +44,8 @@ KEPLI_HOSM_VECTOR_CLONES void scale_zero_spectrum(const double* __restrict g, cp
     b[2 * i + 1] = g[i] * 0.0;
   }
 }
-KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict k, cplx* out, std::size_t count) {
+KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict k, cplx* out,
+                                                       std::size_t count) {
   double* __restrict b = reinterpret_cast<double*>(out);
   for (std::size_t i = 0; i < count; ++i) {
     b[2 * i] = -(k[i] * 0.0);
@@ -57,7 +58,8 @@ KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict 
 // The padding's zeros are most of the extended spectrum; the pass then reads
 // only the multiplier there.
 template <class Filled, class Zero>
-void padded_pass(const std::vector<std::size_t>& filled, std::size_t row_length, Filled on_filled, Zero on_zero) {
+void padded_pass(const std::vector<std::size_t>& filled, std::size_t row_length, Filled on_filled,
+                 Zero on_zero) {
   std::size_t first = 0;
   for (const std::size_t count : filled) {
     if (count > 0) on_filled(first, count);
@@ -239,7 +241,8 @@ void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std:
     // the next order forms it.
     double* next = ws_.d.data() + std::size_t(m - 1) * ne;
     taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w, next);
-    fft_.forward_ext(std::span<const double>(next, ne), std::span<cplx>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));
+    fft_.forward_ext(std::span<const double>(next, ne),
+                     std::span<cplx>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));
   }
 }
 

@@ -38,8 +38,8 @@ void taylor_sums(std::int32_t m, std::size_t points, const double* eta, const do
 // terms. Order is m as a compile-time constant (0: m at run time), so the
 // loop over n unrolls; next is formed when WithNext.
 template <std::int32_t Order, bool WithNext>
-inline void taylor_sums_at(std::int32_t m, std::size_t i, double eta, const double* const* d, const double* inv_fact,
-                           double& w, double& next) {
+inline void taylor_sums_at(std::int32_t m, std::size_t i, double eta, const double* const* d,
+                           const double* inv_fact, double& w, double& next) {
   const std::int32_t mm = Order > 0 ? Order : m;
   double p = eta;  // eta^(n-1) for the w term of n = 2, ...
   double acc_w = d[0][i];
