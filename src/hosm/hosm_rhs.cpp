@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "driver/state/config.hpp"
@@ -19,6 +20,16 @@ KEPLI_HOSM_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const c
   for (std::size_t i = 0; i < count; ++i) {
     b[2 * i] = g[i] * a[2 * i];
     b[2 * i + 1] = g[i] * a[2 * i + 1];
+  }
+}
+
+// The same in place.
+KEPLI_HOSM_VECTOR_CLONES void scale_spectrum_in_place(const double* __restrict g, cplx* in_out,
+                                                      std::size_t count) {
+  double* __restrict b = reinterpret_cast<double*>(in_out);
+  for (std::size_t i = 0; i < count; ++i) {
+    b[2 * i] = g[i] * b[2 * i];
+    b[2 * i + 1] = g[i] * b[2 * i + 1];
   }
 }
 
@@ -53,19 +64,57 @@ KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict 
   }
 }
 
-// A pass over a padded spectrum, row by row: on_filled(first, count) on the
-// entries the padding fills, on_zero(first, count) on the zeros after them.
-// The padding's zeros are most of the extended spectrum; the pass then reads
-// only the multiplier there.
-template <class Filled, class Zero>
+// derivative_spectrum and derivative_zero_spectrum with one k for all entries.
+KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum_uniform(double k, const cplx* in, cplx* out,
+                                                          std::size_t count) {
+  const double* __restrict a = reinterpret_cast<const double*>(in);
+  double* __restrict b = reinterpret_cast<double*>(out);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double re = a[2 * i], im = a[2 * i + 1];
+    b[2 * i] = -(k * im);
+    b[2 * i + 1] = k * re;
+  }
+}
+KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum_uniform(double k, cplx* out, std::size_t count) {
+  double* __restrict b = reinterpret_cast<double*>(out);
+  const double re = -(k * 0.0), im = k * 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    b[2 * i] = re;
+    b[2 * i + 1] = im;
+  }
+}
+
+// A pass over a padded spectrum, row by row: on_filled(q, first, count) on
+// the entries of row q that the padding fills, on_zero(q, first, count) on
+// the zeros after them (first: the flat index). The padding's zeros are most
+// of the extended spectrum; the pass then reads only the multiplier there.
+// With WholeZeros the zeros of consecutive rows go to on_zero at once (q:
+// the row of the first), for passes that do not work row by row.
+template <bool WholeZeros, class Filled, class Zero>
 void padded_pass(const std::vector<std::size_t>& filled, std::size_t row_length, Filled on_filled,
                  Zero on_zero) {
-  std::size_t first = 0;
-  for (const std::size_t count : filled) {
-    if (count > 0) on_filled(first, count);
-    if (count < row_length) on_zero(first + count, row_length - count);
+  std::size_t first = 0, zero_row = 0, zero_first = 0, zero_count = 0;
+  for (std::size_t q = 0; q < filled.size(); ++q) {
+    const std::size_t count = filled[q];
+    if (count > 0) {
+      if (zero_count > 0) on_zero(zero_row, zero_first, zero_count);
+      zero_count = 0;
+      on_filled(q, first, count);
+    }
+    if (count < row_length) {
+      if (zero_count == 0) {
+        zero_row = q;
+        zero_first = first + count;
+      }
+      zero_count += row_length - count;
+      if (!WholeZeros) {
+        on_zero(zero_row, zero_first, zero_count);
+        zero_count = 0;
+      }
+    }
     first += row_length;
   }
+  if (zero_count > 0) on_zero(zero_row, zero_first, zero_count);
 }
 
 // Row of the extended half spectrum that holds row q of the simulation one.
@@ -137,7 +186,7 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   if (vardepth) vardepth_ = hosm_vardepth(ext, state_, order_);
   if (vardepth || state_.hosm_use_influx) ws_.w1_h.resize(nh_);
   if (state_.hosm_use_influx) ws_.w1.resize(n_);
-  if (M >= 2) ws_.phih.resize((M - 1) * nh_ext_);
+  if (M >= 3) ws_.phih.resize((M - 2) * nh_ext_);
   if (M >= 2 || one_d) {
     ws_.d.resize(std::max<std::size_t>(M - 1, 2) * n_ext_);
     ws_.w_order.resize(M * n_ext_);
@@ -164,15 +213,84 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   w_fields_.resize(M);
   d_fields_.resize(M);
 
-  // Where the padding leaves zeros: the padded spectrum of a simulation-grid
-  // spectrum without zeros.
+  // The padding, read off the FFT layer's own: in the padded spectrum of one
+  // whose mode j is (j + 1, 1), each extended entry shows the mode it holds
+  // and, in its imaginary part, how often it was halved (a Nyquist mode split
+  // between +N/2 and -N/2); the entries left zero are the padding's zeros.
   const std::size_t nxh_e = std::size_t(ext.nxh);
-  std::vector<cplx> filled(nh_ext_);
-  fft_.spectrum_pad(std::vector<cplx>(nh_, cplx(1.0, 1.0)), filled);
+  std::vector<cplx> named(nh_), padded(nh_ext_);
+  for (std::size_t j = 0; j < nh_; ++j) named[j] = cplx(double(j + 1), 1.0);
+  fft_.spectrum_pad(named, padded);
   padded_row_filled_.assign(std::size_t(ext.ny), 0);
-  for (std::size_t q = 0; q < padded_row_filled_.size(); ++q)
-    for (std::size_t p = 0; p < nxh_e; ++p)
-      if (filled[q * nxh_e + p] != cplx()) padded_row_filled_[q] = p + 1;
+  for (std::size_t e = 0; e < nh_ext_; ++e) {
+    if (padded[e] == cplx()) continue;
+    padded_row_filled_[e / nxh_e] = e % nxh_e + 1;
+    int halvings = 0;
+    for (double part = padded[e].imag(); part < 1.0 && halvings < 64; part *= 2.0) ++halvings;
+    const std::size_t from = std::size_t(padded[e].real() / padded[e].imag()) - 1;
+    pad_run* last = pad_runs_.empty() ? nullptr : &pad_runs_.back();
+    if (last && last->to + last->count == e && last->from + last->count == from && last->halvings == halvings)
+      ++last->count;
+    else
+      pad_runs_.push_back({e, from, 1, halvings});
+  }
+  // The runs must give the layer's padding bit for bit; else it is used
+  // itself.
+  std::vector<cplx> by_runs(nh_ext_);
+  pad_by_runs(named.data(), by_runs.data(), true);
+  if (std::memcmp(by_runs.data(), padded.data(), nh_ext_ * sizeof(cplx)) != 0) pad_runs_.clear();
+  // The slopes' wavenumbers row by row: kx is the same in every row and ky
+  // one value a row on the grids of make_hosm_module_state, so their passes
+  // need not read arrays as large as the spectrum.
+  kx_rows_ = wavenumber_rows(state_.hosm_kx, nxh_e);
+  ky_rows_ = wavenumber_rows(state_.hosm_ky, nxh_e);
+  // The padded spectra of eta and psi keep the padding's zeros from here on;
+  // each call writes only the runs.
+  const std::vector<cplx> no_modes(nh_);
+  fft_.spectrum_pad(no_modes, ws_.etah_ext);
+  fft_.spectrum_pad(no_modes, ws_.psih_ext);
+}
+
+std::vector<hosm_rhs::wavenumber_row> hosm_rhs::wavenumber_rows(const std::vector<double>& k,
+                                                                 std::size_t row_length) {
+  auto same = [](const double* a, const double* b, std::size_t n) {
+    return std::memcmp(a, b, n * sizeof(double)) == 0;
+  };
+  std::vector<wavenumber_row> rows(k.size() / row_length);
+  for (std::size_t q = 0; q < rows.size(); ++q) {
+    const double* row = k.data() + q * row_length;
+    bool uniform = true;
+    for (std::size_t p = 1; p < row_length && uniform; ++p) uniform = same(row, row + p, 1);
+    rows[q] = {uniform || !same(row, k.data(), row_length) ? q * row_length : 0, uniform};
+  }
+  return rows;
+}
+
+void hosm_rhs::pad_by_runs(const cplx* A, cplx* R, bool zeros) const {
+  std::size_t next = 0;  // the entry after the last run
+  for (const pad_run& r : pad_runs_) {
+    if (zeros) std::memset(static_cast<void*>(R + next), 0, (r.to - next) * sizeof(cplx));  // +0, +0
+    const cplx* a = A + r.from;
+    cplx* b = R + r.to;
+    if (r.halvings == 0) {
+      std::copy(a, a + r.count, b);
+    } else {
+      for (std::size_t i = 0; i < r.count; ++i) {
+        cplx c = a[i];
+        for (int h = 0; h < r.halvings; ++h) c = cplx(c.real() * 0.5, c.imag() * 0.5);
+        b[i] = c;
+      }
+    }
+    next = r.to + r.count;
+  }
+  if (zeros) std::memset(static_cast<void*>(R + next), 0, (nh_ext_ - next) * sizeof(cplx));
+}
+
+void hosm_rhs::pad_spectrum(std::span<const cplx> A, std::span<cplx> R, bool zeros) {
+  if (pad_runs_.empty())
+    fft_.spectrum_pad(A, R);
+  else
+    pad_by_runs(A.data(), R.data(), zeros);
 }
 
 double hosm_rhs::ramp_factor(double t, double ta, std::int32_t na) {
@@ -191,13 +309,26 @@ std::int64_t hosm_rhs::ext_transform_count(std::int32_t M, std::int32_t ndim) {
 }
 
 void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
-                          std::span<double> out) {
+                          const std::vector<wavenumber_row>& rows, std::span<double> out) {
   const cplx* in = spectrum.data();
   cplx* spec = ws_.spec.data();
-  padded_pass(
-      padded_row_filled_, nh_ext_ / padded_row_filled_.size(),
-      [&](std::size_t i, std::size_t n) { derivative_spectrum(k.data() + i, in + i, spec + i, n); },
-      [&](std::size_t i, std::size_t n) { derivative_zero_spectrum(k.data() + i, spec + i, n); });
+  const std::size_t row_length = nh_ext_ / rows.size();
+  padded_pass<false>(
+      padded_row_filled_, row_length,
+      [&](std::size_t q, std::size_t i, std::size_t n) {
+        const wavenumber_row& r = rows[q];
+        if (r.uniform)
+          derivative_spectrum_uniform(k[r.start], in + i, spec + i, n);
+        else
+          derivative_spectrum(k.data() + r.start + (i - q * row_length), in + i, spec + i, n);
+      },
+      [&](std::size_t q, std::size_t i, std::size_t n) {
+        const wavenumber_row& r = rows[q];
+        if (r.uniform)
+          derivative_zero_spectrum_uniform(k[r.start], spec + i, n);
+        else
+          derivative_zero_spectrum(k.data() + r.start + (i - q * row_length), spec + i, n);
+      });
   fft_.backward_ext_destroying(ws_.spec, out);
 }
 
@@ -218,14 +349,16 @@ void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std:
     // used for both the vertical velocity and the next potential.
     for (std::int32_t n = 1; n <= m; ++n) {
       const std::int32_t src_order = m - n + 1;  // D_n of phi^(src_order)
+      const double* g = dz_[std::size_t(n - 1)].data();
       const cplx* src =
           src_order == 1 ? psih_ext.data() : ws_.phih.data() + std::size_t(src_order - 2) * nhe;
-      const double* g = dz_[std::size_t(n - 1)].data();
-      if (padded && src_order == 1)
-        padded_pass(
+      if (src_order > 1 && src_order == M)
+        scale_spectrum_in_place(g, spec, nhe);  // the last potential, in spec
+      else if (padded && src_order == 1)
+        padded_pass<true>(
             padded_row_filled_, nhe / padded_row_filled_.size(),
-            [&](std::size_t i, std::size_t c) { scale_spectrum(g + i, src + i, spec + i, c); },
-            [&](std::size_t i, std::size_t c) { scale_zero_spectrum(g + i, spec + i, c); });
+            [&](std::size_t, std::size_t i, std::size_t c) { scale_spectrum(g + i, src + i, spec + i, c); },
+            [&](std::size_t, std::size_t i, std::size_t c) { scale_zero_spectrum(g + i, spec + i, c); });
       else
         scale_spectrum(g, src, spec, nhe);
       double* out = n == 1 ? w : ws_.d.data() + std::size_t(n - 2) * ne;
@@ -238,11 +371,14 @@ void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std:
       return;
     }
     // The next potential goes to the derivative field D_(m+1), free until
-    // the next order forms it.
+    // the next order forms it. Its spectrum is kept for the orders after;
+    // that of the last order's potential, which only its first derivative
+    // field takes, goes straight into the array that field's transform
+    // starts from.
     double* next = ws_.d.data() + std::size_t(m - 1) * ne;
     taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w, next);
-    fft_.forward_ext(std::span<const double>(next, ne),
-                     std::span<cplx>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));
+    cplx* next_h = m + 1 == M ? spec : ws_.phih.data() + std::size_t(m - 1) * nhe;
+    fft_.forward_ext(std::span<const double>(next, ne), std::span<cplx>(next_h, nhe));
   }
 }
 
@@ -399,8 +535,8 @@ void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx
     std::fill(n_psi.begin(), n_psi.end(), 0.0);
     return;
   }
-  derivative(etah_ext, state_.hosm_kx, eta_x);
-  derivative(psih_ext, state_.hosm_kx, psi_x);
+  derivative(etah_ext, state_.hosm_kx, kx_rows_, eta_x);
+  derivative(psih_ext, state_.hosm_kx, kx_rows_, psi_x);
   nonlinear_terms(w_order, M, eta_x, psi_x, {}, {}, n_eta, n_psi, eta_ext, last_sums_later);
 }
 
@@ -414,10 +550,10 @@ void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx
     std::fill(n_psi.begin(), n_psi.end(), 0.0);
     return;
   }
-  derivative(etah_ext, state_.hosm_kx, ws_.eta_x);
-  derivative(psih_ext, state_.hosm_kx, ws_.psi_x);
-  derivative(etah_ext, state_.hosm_ky, ws_.eta_y);
-  derivative(psih_ext, state_.hosm_ky, ws_.psi_y);
+  derivative(etah_ext, state_.hosm_kx, kx_rows_, ws_.eta_x);
+  derivative(psih_ext, state_.hosm_kx, kx_rows_, ws_.psi_x);
+  derivative(etah_ext, state_.hosm_ky, ky_rows_, ws_.eta_y);
+  derivative(psih_ext, state_.hosm_ky, ky_rows_, ws_.psi_y);
   nonlinear_terms(w_order, M, ws_.eta_x, ws_.psi_x, ws_.eta_y, ws_.psi_y, n_eta, n_psi, eta_ext,
                   last_sums_later);
 }
@@ -428,8 +564,8 @@ void hosm_rhs::add_breaking_terms(double t, std::int32_t model, std::int32_t M) 
   double* n_p = n_psi().data();
   if (M < 2) {
     // The order-1 core forms no slopes; the breaking models need them.
-    derivative(ws_.etah_ext, state_.hosm_kx, ws_.eta_x);
-    derivative(ws_.psih_ext, state_.hosm_kx, ws_.psi_x);
+    derivative(ws_.etah_ext, state_.hosm_kx, kx_rows_, ws_.eta_x);
+    derivative(ws_.psih_ext, state_.hosm_kx, kx_rows_, ws_.psi_x);
   }
   if (model == 4) {
     // d eta/dt before any weighting; the term enters the psi equation only.
@@ -509,11 +645,11 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
     return;
   }
 
-  fft_.spectrum_pad(ws_.etah, ws_.etah_ext);
-  fft_.spectrum_pad(ws_.psih, ws_.psih_ext);
+  pad_spectrum(ws_.etah, ws_.etah_ext, false);
+  pad_spectrum(ws_.psih, ws_.psih_ext, false);
   // Padded once more straight into the transform's input, the array every
   // extended-grid transform starts from, rather than copied from etah_ext.
-  fft_.spectrum_pad(ws_.etah, ws_.spec);
+  pad_spectrum(ws_.etah, ws_.spec, true);
   fft_.backward_ext_destroying(ws_.spec, ws_.eta_ext);
 
   if (ndim_ == 1)

@@ -142,9 +142,18 @@ class hosm_rhs {
   static std::int64_t ext_transform_count(std::int32_t M, std::int32_t ndim);
 
  private:
-  // The field of i k times a padded extended spectrum.
+  // A wavenumber array row by row: row q's values start at entry start (row
+  // 0's when they are the same) or, when uniform, are that one value.
+  struct wavenumber_row {
+    std::size_t start;
+    bool uniform;
+  };
+  static std::vector<wavenumber_row> wavenumber_rows(const std::vector<double>& k,
+                                                     std::size_t row_length);
+  std::vector<wavenumber_row> kx_rows_, ky_rows_;
+  // The field of i k times a padded extended spectrum (rows: those of k).
   void derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
-                  std::span<double> out);
+                  const std::vector<wavenumber_row>& rows, std::span<double> out);
   // vertical_velocity, on a padded psih_ext when padded; without last_sums
   // the last order's Taylor sums are left to nonlinear_terms (its derivative
   // fields in d_fields_).
@@ -179,6 +188,17 @@ class hosm_rhs {
   // Entries of each row of a padded extended half spectrum that the padding
   // fills from the simulation grid's modes (the rest are zero).
   std::vector<std::size_t> padded_row_filled_;
+  // The padding as runs of simulation-grid modes copied to the extended half
+  // spectrum, halved `halvings` times (none: the FFT layer pads).
+  struct pad_run {
+    std::size_t to, from, count;
+    int halvings;
+  };
+  std::vector<pad_run> pad_runs_;
+  // R = the padded A; its zeros are written only when zeros (else R holds
+  // them already).
+  void pad_by_runs(const cplx* A, cplx* R, bool zeros) const;
+  void pad_spectrum(std::span<const cplx> A, std::span<cplx> R, bool zeros);
   std::vector<const double*> w_fields_;  // the M fields of w_order
   std::vector<const double*> d_fields_;  // derivative fields of one order
 
@@ -198,7 +218,7 @@ class hosm_rhs {
     buffer<cplx> w1_h;                          // W_1 restricted (influx, variable depth)
     buffer<double> w1;                          // W_1 on the simulation grid (influx)
     buffer<cplx> etah_ext, psih_ext, spec;      // extended half spectra
-    buffer<cplx> phih;                          // phi^(2..order) at z = 0
+    buffer<cplx> phih;                          // phi^(2..order-1) at z = 0
     // d: derivative fields D_2..D_M, the next potential in D_(m+1); the
     // first two hold the nonlinear terms once the last order's Taylor sums
     // have read them (n_eta, n_psi), so there are two at least.
