@@ -222,12 +222,16 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   for (std::size_t j = 0; j < nh_; ++j) named[j] = cplx(double(j + 1), 1.0);
   fft_.spectrum_pad(named, padded);
   padded_row_filled_.assign(std::size_t(ext.ny), 0);
+  bool runs = true;
   for (std::size_t e = 0; e < nh_ext_; ++e) {
     if (padded[e] == cplx()) continue;
     padded_row_filled_[e / nxh_e] = e % nxh_e + 1;
     int halvings = 0;
-    for (double part = padded[e].imag(); part < 1.0 && halvings < 64; part *= 2.0) ++halvings;
-    const std::size_t from = std::size_t(padded[e].real() / padded[e].imag()) - 1;
+    for (double part = padded[e].imag(); part > 0.0 && part < 1.0 && halvings < 64; part *= 2.0) ++halvings;
+    const double mode = padded[e].real() / padded[e].imag();  // j + 1
+    if (!(mode >= 1.0 && mode <= double(nh_) && mode == std::floor(mode))) runs = false;
+    if (!runs) continue;
+    const std::size_t from = std::size_t(mode) - 1;
     pad_run* last = pad_runs_.empty() ? nullptr : &pad_runs_.back();
     if (last && last->to + last->count == e && last->from + last->count == from && last->halvings == halvings)
       ++last->count;
@@ -237,8 +241,8 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   // The runs must give the layer's padding bit for bit; else it is used
   // itself.
   std::vector<cplx> by_runs(nh_ext_);
-  pad_by_runs(named.data(), by_runs.data(), true);
-  if (std::memcmp(by_runs.data(), padded.data(), nh_ext_ * sizeof(cplx)) != 0) pad_runs_.clear();
+  if (runs) pad_by_runs(named.data(), by_runs.data(), true);
+  if (!runs || std::memcmp(by_runs.data(), padded.data(), nh_ext_ * sizeof(cplx)) != 0) pad_runs_.clear();
   // The slopes' wavenumbers row by row: kx is the same in every row and ky
   // one value a row on the grids of make_hosm_module_state, so their passes
   // need not read arrays as large as the spectrum.
@@ -457,7 +461,8 @@ inline void nonlinear_at(std::int32_t M_runtime, std::size_t i, const nonlinear_
 }
 
 // One walk over the points. The fields do not overlap across points (the
-// field of W_M is read and written at the same point only), which the loop
+// field of W_M, and the derivative fields that n_eta and n_psi may take, are
+// read before they are written at the same point only), which the loop
 // asserts to the compiler instead of testing it at run time; the orders
 // beyond the compiled ones keep their partial sums in scratch, shared by all
 // points.
