@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "frame/namelist.hpp"
 
 inline constexpr std::string_view hosm_group_name = "HOSM";

@@ -6,9 +6,9 @@
 #include "driver/identification.hpp"
 #include "driver/run.hpp"
 #include "driver/run_memory.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
-#include "driver/state/stop_signal.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 #include "frame/frame.hpp"
 #include "frame/io.hpp"
 

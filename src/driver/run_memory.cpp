@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 
 namespace {

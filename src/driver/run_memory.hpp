@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "numerics/grid.hpp"
 
 // In bytes, for the configuration c on the simulation grid sim and the

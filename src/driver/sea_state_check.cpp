@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "driver/input_messages.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
+#include "state/config.hpp"
 #include "frame/io.hpp"
 #include "initial/wam_spectrum_file.hpp"
 

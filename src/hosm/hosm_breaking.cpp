@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "frame/io.hpp"
 #include "hosm/wave_geometry.hpp"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <utility>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "hosm/taylor_sums.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "hosm/hosm_rhs.hpp"
 #include "hosm/taylor_sums.hpp"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 
 namespace {

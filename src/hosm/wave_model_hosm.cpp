@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
-#include "driver/state/stop_signal.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "hosm/depth.hpp"

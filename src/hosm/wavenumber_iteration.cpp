@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 
 double wavenumber_iteration(double omega, double h, double g) {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "numerics/fft.hpp"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "initial/wam_spectrum_file.hpp"

@@ -1,6 +1,6 @@
 #include "kinematics/kinematics.hpp"
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
 #include "numerics/fft.hpp"

@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "driver/state/error_stop.hpp"
-#include "driver/state/stop_signal.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "models/second_order_1d.hpp"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <new>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
 #include "models/canonical_amplitudes.hpp"

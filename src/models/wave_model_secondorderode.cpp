@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
-#include "driver/state/stop_signal.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"

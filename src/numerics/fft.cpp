@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 
 namespace {

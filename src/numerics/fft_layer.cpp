@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 
 namespace {

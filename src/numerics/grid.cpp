@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 
 namespace {

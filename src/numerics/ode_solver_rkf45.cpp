@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 
 namespace {

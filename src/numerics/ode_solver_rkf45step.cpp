@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/wave_energy.hpp"

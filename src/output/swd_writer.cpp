@@ -10,8 +10,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "driver/state/error_stop.hpp"
-#include "driver/state/file_lock.hpp"
+#include "state/error_stop.hpp"
+#include "state/file_lock.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 

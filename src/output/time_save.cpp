@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "numerics/grid.hpp"

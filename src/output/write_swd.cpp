@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"

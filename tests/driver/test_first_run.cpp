@@ -14,7 +14,7 @@
 
 #include "driver/read_config.hpp"
 #include "driver/run_objects.hpp"
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition.hpp"
 #include "initial/initial_condition_jonswap.hpp"

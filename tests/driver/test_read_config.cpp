@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "driver/hosm_group.hpp"
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "frame/io.hpp"
 #include "testing/work_dir.hpp"
 

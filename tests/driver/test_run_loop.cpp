@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "driver/run_objects.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
+#include "state/config.hpp"
+#include "state/run_state.hpp"
 #include "frame/frame.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition.hpp"

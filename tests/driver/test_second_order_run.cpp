@@ -13,7 +13,7 @@
 
 #include "driver/read_config.hpp"
 #include "driver/run_objects.hpp"
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition_jonswap.hpp"
 #include "models/wave_model_secondorder.hpp"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 #include "driver/validation.hpp"
 #include "frame/io.hpp"
 #include "testing/work_dir.hpp"

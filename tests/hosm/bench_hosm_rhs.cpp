@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "hosm/hosm_rhs.hpp"
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "dispersion_reference.hpp"
 #include "frame/io.hpp"
 #include "numerics/expect_stop.hpp"

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "hosm/hosm_breaking.hpp"
 #include "hosm/wave_geometry.hpp"
 #include "hosm/wave_model_hosm.hpp"

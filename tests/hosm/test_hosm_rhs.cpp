@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "hosm/hosm_rhs.hpp"
 #include "hosm_fixture.hpp"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "initial/initial_condition_jonswap.hpp"
 #include "kinematics/kinematics_hosm_accurate.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "hosm_fixture.hpp"
 #include "initial/initial_condition_stokes.hpp"

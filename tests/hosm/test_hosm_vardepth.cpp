@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "hosm/hosm_rhs.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "dispersion_reference.hpp"

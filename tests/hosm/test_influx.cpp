@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "frame/io.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/fft.hpp"

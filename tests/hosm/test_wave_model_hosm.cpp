@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "hosm_fixture.hpp"
 #include "initial/initial_condition_jonswap.hpp"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "hosm/hosm_fixture.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "numerics/fft.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "models/wave_model_linear.hpp"
 #include "models/wave_model_secondorder.hpp"
 #include "models/wave_model_secondorderode.hpp"

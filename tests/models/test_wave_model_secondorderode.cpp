@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "models/wave_model_secondorder.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/ode_solver_ode113.hpp"

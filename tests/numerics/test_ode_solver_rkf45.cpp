@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "ode_test_problems.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "expect_stop.hpp"
 #include "frame/io.hpp"
 #include "linear_sea.hpp"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "output/swd_file_reader.hpp"
 #include "output/swd_write_shape_1_or_2.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"
 #include "output/time_save.hpp"

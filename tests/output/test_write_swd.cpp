@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"
 #include "output/old_swd_file_reader.hpp"

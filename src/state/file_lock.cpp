@@ -1,4 +1,4 @@
-#include "driver/state/file_lock.hpp"
+#include "state/file_lock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 
 namespace {

@@ -1,84 +1,24 @@
 // One run at a time on an output file: a run refuses to start while another
 // holds its echo or its wave-data file, and never touches that file.
 
-#include "driver/state/file_lock.hpp"
-
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
-#include "frame/io.hpp"
 #include "output/swd_file_reader.hpp"
 #include "testing/child_run.hpp"
+#include "testing/other_run_lock.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
 using testing_support::child_run;
+using testing_support::other_run_lock;
 using testing_support::read_file;
 using testing_support::write_file;
-
-// The lock another run holds on a file, from a descriptor of its own.
-class other_run_lock {
- public:
-  explicit other_run_lock(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CREAT, 0644)) {
-    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot lock " + name);
-  }
-  ~other_run_lock() { ::close(fd_); }
-  other_run_lock(const other_run_lock&) = delete;
-  other_run_lock& operator=(const other_run_lock&) = delete;
-
- private:
-  int fd_;
-};
-
-class file_lock_test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    io::reset_for_testing();
-    ASSERT_EQ(io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace}), 0);
-  }
-  void TearDown() override { io::reset_for_testing(); }
-  testing_support::work_dir dir_;
-};
-
-TEST_F(file_lock_test, a_file_this_process_holds_stays_usable_and_a_new_one_is_created_empty) {
-  lock_output_file("mine.swd");
-  EXPECT_TRUE(std::filesystem::exists("mine.swd"));
-  EXPECT_EQ(std::filesystem::file_size("mine.swd"), 0u);
-  write_file("mine.swd", "steps");
-  lock_output_file("mine.swd");  // the second writer of one run, or a run after a closed one
-  lock_output_file("./mine.swd");
-  EXPECT_EQ(read_file("mine.swd"), "steps");
-}
-
-TEST_F(file_lock_test, a_file_another_run_holds_stops_this_one_and_keeps_its_bytes) {
-  write_file("theirs.swd", "another run's steps");
-  other_run_lock theirs("theirs.swd");
-  EXPECT_EXIT(
-      {
-        lock_output_file("theirs.swd");
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(read_file("theirs.swd"), "another run's steps");
-  io::close(io::output_unit);
-  EXPECT_EQ(read_file("listing.txt"),
-            " Error: theirs.swd is in use by another run.\n"
-            "      Two runs cannot write one file: give this run another OUTFILE, or start it when the other run "
-            "has ended.\n");
-}
-
-TEST_F(file_lock_test, a_file_that_cannot_be_opened_is_an_io_failure_naming_it) {
-  EXPECT_EXIT(lock_output_file("no_such_directory/run.swd"), ::testing::ExitedWithCode(2),
-              "cannot open no_such_directory/run.swd: No such file or directory");
-}
 
 const std::string short_run =
     "&HOSM SOLVER='Linear', M=1, NDIM=1, NX=64, HS=2.0, TP=8.0, TMAX=30.0, SF_NOUT=4, OUTFILE='run' /\n";

@@ -1,4 +1,4 @@
-#include "driver/state/stop_signal.hpp"
+#include "state/stop_signal.hpp"
 
 #include <signal.h>
 

@@ -1,4 +1,4 @@
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 
 #include <utility>
 #include <vector>
@@ -35,15 +35,4 @@ void error_stop() {
   for (auto it = list.rbegin(); it != list.rend(); ++it) it->action();
   frame_stop("KEPLI");
   io::exit_with_code(1);
-}
-
-run_state_flags& run_state() {
-  static run_state_flags flags;
-  return flags;
-}
-
-bool any_equals(const option_list& list, std::string_view text) {
-  bool found = false;
-  for (const auto& entry : list) found = text::padded_equal(entry.view(), text) || found;
-  return found;
 }

@@ -1,4 +1,4 @@
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 
 namespace {
 config_state& instance() {

@@ -15,8 +15,7 @@
 #include <string>
 
 #include "frame/fixed_text.hpp"
-
-using option_list = std::array<fixed_text<10>, 15>;
+#include "state/option_list.hpp"
 
 struct config_state {
   fixed_text<16> SOLVER{"HOSM"};
