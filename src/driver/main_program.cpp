@@ -10,6 +10,7 @@
 #include "state/error_stop.hpp"
 #include "state/stop_signal.hpp"
 #include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "state/config.hpp"
-#include "hosm/hosm_rhs.hpp"
+#include "hosm/hosm_module_state.hpp"
 #include "hosm/taylor_sums.hpp"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
 #include "models/canonical_amplitudes.hpp"
+#include "models/second_order_factory.hpp"
 #include "numerics/fft.hpp"
 
 wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0) {
@@ -33,7 +34,7 @@ wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext,
     precalc = false;
   }
   try {
-    coefficients_ = second_order::make(sim, b0_, precalc);
+    coefficients_ = make_second_order(sim, b0_, precalc);
   } catch (const std::bad_alloc&) {
     io::write_free(io::output_unit, "Error detected in wave_model_secondorder::contructor");
     io::write_free(io::output_unit, "Not able to allocate second_order object.");

@@ -9,7 +9,7 @@
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
-#include "models/second_order.hpp"
+#include "models/second_order_factory.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/ode_solver_ode113.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
@@ -76,7 +76,7 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
 
   // Initial state: the free waves with their bound waves.
   {
-    const std::unique_ptr<second_order> coefficients = second_order::make(sim, b0, false);
+    const std::unique_ptr<second_order> coefficients = make_second_order(sim, b0, false);
     std::vector<complex> a(full);
     coefficients->add_second_order(b0, a);
     split_amplitudes(a, etah_, psih_);

@@ -24,6 +24,7 @@
 #include "state/config.hpp"
 #include "state/run_state.hpp"
 #include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition.hpp"
 #include "kinematics/kinematics_linear.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
 #include "testing/work_dir.hpp"
 
