@@ -66,19 +66,16 @@ class hosm_breaking {
                             std::span<const double> psi_x);
 
   // State of model 5: viscosity and event end time per point (0: no event),
-  // the time of the last update, the points' x positions.
+  // the time of the last update.
   std::span<double> hosm_breaking5_viscosity() { return viscosity_; }
   std::span<double> hosm_breaking5_end_time() { return end_time_; }
   double& hosm_last_break_time() { return last_break_time_; }
-  std::span<const double> hosm_x_ext() const { return x_ext_; }
   // Whether any point carries viscosity (the right-hand side skips the
   // viscous terms otherwise).
   bool any_viscosity() const;
 
  private:
   void local_wavenumber_fields(fft_layer& fft, std::span<const cplx> etah_ext);
-  void antiderivative_of_depth_weighted(fft_layer& fft, std::span<const double> eta_ext, double h,
-                                        std::span<double> result);
   std::int32_t nearest_point(double x) const;
 
   std::int32_t n_ = 0;      // points

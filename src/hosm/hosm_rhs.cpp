@@ -116,13 +116,6 @@ double hosm_rhs::ramp_factor(double t, double ta, std::int32_t na) {
   return 1.0 - std::exp(-integer_power(at / ta, na));
 }
 
-std::int64_t hosm_rhs::ext_transform_count(std::int32_t M, std::int32_t ndim) {
-  if (M < 2) return 0;  // the linear model needs no products
-  const std::int64_t m = M;
-  // recursion + eta on the extended grid + slopes + two restrictions
-  return m * (m + 1) / 2 + (m - 1) + 1 + 2 * std::int64_t(ndim) + 2;
-}
-
 void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
                           std::span<double> out) {
   // i k c = (-k im, k re)

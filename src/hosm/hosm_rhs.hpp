@@ -100,11 +100,7 @@ class hosm_rhs {
   // The transforms between the two grids this object works with.
   fft_layer& transforms() { return fft_; }
   std::int32_t order() const { return order_; }
-  std::size_t ext_size() const { return n_ext_; }
   std::size_t ext_half_size() const { return nh_ext_; }
-
-  // Extended-grid transforms a call of rhs makes (for the benchmark).
-  static std::int64_t ext_transform_count(std::int32_t M, std::int32_t ndim);
 
  private:
   void derivative(std::span<const cplx> spectrum, const std::vector<double>& k,

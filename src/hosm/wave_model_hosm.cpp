@@ -7,14 +7,11 @@
 #include "state/config.hpp"
 #include "state/error_stop.hpp"
 #include "state/stop_signal.hpp"
-#include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "hosm/depth.hpp"
 #include "hosm/influx.hpp"
 #include "hosm/wave_geometry.hpp"
-#include "numerics/ode_solver_ode113.hpp"
-#include "numerics/ode_solver_rkf45.hpp"
-#include "numerics/ode_solver_rkf45step.hpp"
+#include "numerics/ode_solver_factory.hpp"
 
 namespace {
 
@@ -149,18 +146,9 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
     ++*count;
   };
 
-  const int neqn = static_cast<int>(2 * n);
-  const std::string_view name = text::trim_blanks(odesolver);
-  if (name == "ode113") {
-    solver_ = std::make_unique<ode_solver_ode113>(neqn, std::move(callback), relt, abst);
-  } else if (name == "rkf45") {
-    solver_ = std::make_unique<ode_solver_rkf45>(neqn, std::move(callback), relt, abst);
-  } else if (name == "rkf45_step") {
-    const double e0 = (breaking == 1 || breaking == 2) ? energy() : 0.0;
-    solver_ = std::make_unique<ode_solver_rkf45step>(std::move(callback), dt, sim, breaking, e0);
-  } else {
-    stop_with(io::free_line(": Invalid choice of odesolver in wave_model_hosm::constructor."));
-  }
+  solver_ = make_ode_solver(odesolver, 2 * n, std::move(callback), relt, abst,
+                            {dt, sim, breaking, [this] { return energy(); }});
+  if (!solver_) stop_with(io::free_line(": Invalid choice of odesolver in wave_model_hosm::constructor."));
 }
 
 wave_model_hosm::~wave_model_hosm() = default;

@@ -6,14 +6,11 @@
 #include "state/config.hpp"
 #include "state/error_stop.hpp"
 #include "state/stop_signal.hpp"
-#include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
 #include "models/second_order_factory.hpp"
 #include "numerics/fft.hpp"
-#include "numerics/ode_solver_ode113.hpp"
-#include "numerics/ode_solver_rkf45.hpp"
-#include "numerics/ode_solver_rkf45step.hpp"
+#include "numerics/ode_solver_factory.hpp"
 
 namespace {
 
@@ -89,20 +86,14 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
   soode_linear_model.step(0.0);
   set_flags(true, true, true, true, true, true, false, false);
 
-  const std::string_view name = text::trim_blanks(odesolver);
   const std::int64_t neqn = 2 * n;
   // A stop signal is honoured before the next evaluation of a long step.
   const ::ode_rhs f = [this](double time, std::span<const double> y, std::span<double> yp) {
     check_stop_signal();
     ode_rhs(time, y, yp);
   };
-  if (name == "ode113") {
-    solver_ = std::make_unique<ode_solver_ode113>(neqn, f, relt, abst);
-  } else if (name == "rkf45") {
-    solver_ = std::make_unique<ode_solver_rkf45>(neqn, f, relt, abst);
-  } else if (name == "rkf45_step") {
-    solver_ = std::make_unique<ode_solver_rkf45step>(f, dt, sim, 0);
-  } else {
+  solver_ = make_ode_solver(odesolver, neqn, f, relt, abst, {dt, sim});
+  if (!solver_) {
     io::write_free(io::output_unit, ": Invalid choice of odesolver in wave_model_secondorderode::constructor.");
     error_stop();
   }
