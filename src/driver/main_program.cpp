@@ -6,12 +6,12 @@
 #include "driver/identification.hpp"
 #include "driver/run.hpp"
 #include "driver/run_memory.hpp"
-#include "state/config.hpp"
-#include "state/error_stop.hpp"
-#include "state/stop_signal.hpp"
 #include "frame/frame.hpp"
 #include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "driver/input_messages.hpp"
-#include "state/config.hpp"
 #include "frame/io.hpp"
 #include "initial/wam_spectrum_file.hpp"
+#include "state/config.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "frame/layout.hpp"
 #include "frame/fixed_text.hpp"
+#include "frame/layout.hpp"
 #include "frame/linux_system.hpp"
 #include "frame/run_arguments.hpp"
 

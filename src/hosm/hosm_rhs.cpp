@@ -6,17 +6,17 @@
 #include <cmath>
 #include <utility>
 
-#include "state/config.hpp"
 #include "hosm/taylor_sums.hpp"
+#include "state/config.hpp"
 
 namespace {
 
 // A complex value as a pair of doubles in one vector register.
 typedef double pair_of_doubles __attribute__((vector_size(16)));
-static_assert(sizeof(pair_of_doubles) == sizeof(cplx));
+static_assert(sizeof(pair_of_doubles) == sizeof(complex));
 
 // out = g * in for a real multiplier g of each complex value (both parts).
-void scale_spectrum(const double* g, const cplx* in, cplx* out, std::size_t count) {
+void scale_spectrum(const double* g, const complex* in, complex* out, std::size_t count) {
   const pair_of_doubles* a = reinterpret_cast<const pair_of_doubles*>(in);
   pair_of_doubles* b = reinterpret_cast<pair_of_doubles*>(out);
   for (std::size_t i = 0; i < count; ++i) b[i] = g[i] * a[i];
@@ -116,7 +116,7 @@ double hosm_rhs::ramp_factor(double t, double ta, std::int32_t na) {
   return 1.0 - std::exp(-integer_power(at / ta, na));
 }
 
-void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
+void hosm_rhs::derivative(std::span<const complex> spectrum, const std::vector<double>& k,
                           std::span<double> out) {
   // i k c = (-k im, k re)
   const double* in = reinterpret_cast<const double*>(spectrum.data());
@@ -129,11 +129,10 @@ void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<doub
   fft_.backward_ext_destroying(ws_.spec, out);
 }
 
-
-void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                  std::int32_t M, std::span<double> w_order) {
   const std::size_t ne = n_ext_, nhe = nh_ext_;
-  cplx* spec = ws_.spec.data();
+  complex* spec = ws_.spec.data();
   for (std::int32_t m = 1; m <= M; ++m) {
     const bool last = m == M;
     double* w = w_order.data() + std::size_t(m - 1) * ne;
@@ -141,7 +140,7 @@ void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<cons
     // used for both the vertical velocity and the next potential.
     for (std::int32_t n = 1; n <= m; ++n) {
       const std::int32_t src_order = m - n + 1;  // D_n of phi^(src_order)
-      const cplx* src =
+      const complex* src =
           src_order == 1 ? psih_ext.data() : ws_.phih.data() + std::size_t(src_order - 2) * nhe;
       const double* g = dz_[std::size_t(n - 1)].data();
       scale_spectrum(g, src, spec, nhe);
@@ -153,16 +152,16 @@ void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<cons
     taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w,
                 last ? nullptr : ws_.phi_next.data());
     if (!last)
-      fft_.forward_ext(ws_.phi_next, std::span<cplx>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));
+      fft_.forward_ext(ws_.phi_next, std::span<complex>(ws_.phih.data() + std::size_t(m - 1) * nhe, nhe));
   }
 }
 
-void hosm_rhs::vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+void hosm_rhs::vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                            std::int32_t M, std::span<double> w_order) {
   vardepth_.vertical_velocity_vardepth1(fft_, eta_ext, psih_ext, M, w_order);
 }
 
-void hosm_rhs::vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+void hosm_rhs::vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                            std::int32_t M, std::span<double> w_order) {
   vardepth_.vertical_velocity_vardepth2(fft_, eta_ext, psih_ext, M, w_order);
 }
@@ -241,8 +240,8 @@ void hosm_rhs::nonlinear_terms(std::span<const double> w_order, std::int32_t M,
                              n_eta.data(), n_psi.data(), partial_.data());
 }
 
-void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
-                           std::span<const cplx> psih_ext, std::span<double> w_order,
+void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const complex> etah_ext,
+                           std::span<const complex> psih_ext, std::span<double> w_order,
                            std::span<double> n_eta, std::span<double> n_psi, std::int32_t M,
                            std::span<double> eta_x, std::span<double> psi_x) {
   switch (state_.hosm_vardepth) {
@@ -260,8 +259,8 @@ void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx
   nonlinear_terms(w_order, M, eta_x, psi_x, {}, {}, n_eta, n_psi);
 }
 
-void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
-                           std::span<const cplx> psih_ext, std::span<double> w_order,
+void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const complex> etah_ext,
+                           std::span<const complex> psih_ext, std::span<double> w_order,
                            std::span<double> n_eta, std::span<double> n_psi, std::int32_t M) {
   vertical_velocity(eta_ext, psih_ext, M, w_order);
   if (M < 2) {
@@ -296,7 +295,7 @@ void hosm_rhs::add_breaking_terms(double t, std::int32_t model, std::int32_t M) 
   if (!breaking_.any_viscosity()) return;
   // Second x derivatives: -kx^2 times each mode.
   const double* kx = state_.hosm_kx.data();
-  auto second_derivative = [&](const buffer<cplx>& spectrum, const buffer<double>& out) {
+  auto second_derivative = [&](const buffer<complex>& spectrum, const buffer<double>& out) {
     for (std::size_t i = 0; i < nh_ext_; ++i) ws_.spec[i] = -(kx[i] * kx[i]) * spectrum[i];
     fft_.backward_ext_destroying(ws_.spec, out);
   };
@@ -390,7 +389,7 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
   fft_.spectrum_truncate(ws_.spec, ws_.eta_t_h);
   fft_.forward_ext(ws_.n_psi, ws_.spec);
   fft_.spectrum_truncate(ws_.spec, ws_.psi_t_h);
-  cplx* w1_h = ws_.w1_h.data();
+  complex* w1_h = ws_.w1_h.data();
   if (vardepth) {
     fft_.forward_ext(std::span<const double>(ws_.w_order.data(), n_ext_), ws_.spec);
     fft_.spectrum_truncate(ws_.spec, ws_.w1_h);

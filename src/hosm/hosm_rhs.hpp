@@ -49,11 +49,10 @@
 #include "hosm/hosm_breaking.hpp"
 #include "hosm/hosm_module_state.hpp"
 #include "hosm/hosm_vardepth.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
-
-using cplx = std::complex<double>;
 
 class hosm_rhs {
  public:
@@ -67,24 +66,24 @@ class hosm_rhs {
 
   // Order-by-order vertical velocity at the free surface on the extended
   // grid: w_order holds M fields (nx_ext, ny_ext), field m-1 of order m.
-  void vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+  void vertical_velocity(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                          std::int32_t M, std::span<double> w_order);
   // The same over the bathymetry, first and second formulation.
-  void vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+  void vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                    std::int32_t M, std::span<double> w_order);
-  void vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+  void vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                    std::int32_t M, std::span<double> w_order);
 
   // Nonlinear parts (orders 2..M) of d eta/dt and d psi/dt on the extended
   // grid from eta_ext and the padded spectra of eta and psi. w_order receives
   // the vertical velocities; n_eta excludes W_1, n_psi excludes -g eta. The
   // one-dimensional core also hands out the x slopes (formed when M >= 2).
-  void rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
-                   std::span<const cplx> psih_ext, std::span<double> w_order,
+  void rhs_core_1d(std::span<const double> eta_ext, std::span<const complex> etah_ext,
+                   std::span<const complex> psih_ext, std::span<double> w_order,
                    std::span<double> n_eta, std::span<double> n_psi, std::int32_t M,
                    std::span<double> eta_x, std::span<double> psi_x);
-  void rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
-                   std::span<const cplx> psih_ext, std::span<double> w_order,
+  void rhs_core_2d(std::span<const double> eta_ext, std::span<const complex> etah_ext,
+                   std::span<const complex> psih_ext, std::span<double> w_order,
                    std::span<double> n_eta, std::span<double> n_psi, std::int32_t M);
 
   // Start-up weight of the nonlinear terms at time t from TA and NA:
@@ -103,7 +102,7 @@ class hosm_rhs {
   std::size_t ext_half_size() const { return nh_ext_; }
 
  private:
-  void derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
+  void derivative(std::span<const complex> spectrum, const std::vector<double>& k,
                   std::span<double> out);
   void nonlinear_terms(std::span<const double> w_order, std::int32_t M,
                        std::span<const double> eta_x, std::span<const double> psi_x,
@@ -145,12 +144,12 @@ class hosm_rhs {
     operator std::span<const T>() const { return {a.data(), a.size()}; }
   };
   struct workspace {
-    buffer<cplx> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
-    buffer<cplx> w1_h;                          // W_1 restricted (influx, variable depth)
-    buffer<double> w1;                          // W_1 on the simulation grid (influx)
-    buffer<cplx> etah_ext, psih_ext, spec;      // extended half spectra
-    buffer<cplx> phih;                          // phi^(2..order) at z = 0
-    buffer<double> eta_ext, d, phi_next;  // d: derivative fields D_2..D_M
+    buffer<complex> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
+    buffer<complex> w1_h;                          // W_1 restricted (influx, variable depth)
+    buffer<double> w1;                             // W_1 on the simulation grid (influx)
+    buffer<complex> etah_ext, psih_ext, spec;      // extended half spectra
+    buffer<complex> phih;                          // phi^(2..order) at z = 0
+    buffer<double> eta_ext, d, phi_next;           // d: derivative fields D_2..D_M
     buffer<double> w_order, n_eta, n_psi, eta_x, psi_x, eta_y, psi_y;
     // Breaking (one-dimensional grids): d eta/dt before weighting, the
     // model-4 term, the second x derivatives of model 5.

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <utility>
 
-#include "state/config.hpp"
-#include "state/error_stop.hpp"
-#include "state/stop_signal.hpp"
 #include "frame/io.hpp"
 #include "hosm/depth.hpp"
 #include "hosm/influx.hpp"
 #include "hosm/wave_geometry.hpp"
 #include "numerics/ode_solver_factory.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 
 namespace {
 
@@ -172,7 +172,7 @@ std::vector<double> wave_model_hosm::get_psi() { return {y_.begin() + n, y_.end(
 std::vector<double> wave_model_hosm::get_eta_t() { return {yp_.begin(), yp_.begin() + n}; }
 std::vector<double> wave_model_hosm::get_psi_t() { return {yp_.begin() + n, yp_.end()}; }
 
-std::vector<wave_model::complex> wave_model_hosm::cached_spectrum(std::span<const double> field,
+std::vector<complex> wave_model_hosm::cached_spectrum(std::span<const double> field,
                                                                   std::vector<complex>& cache, bool& valid) {
   if (!valid) {
     rhs_->transforms().forward(field, cache);
@@ -181,12 +181,12 @@ std::vector<wave_model::complex> wave_model_hosm::cached_spectrum(std::span<cons
   return cache;
 }
 
-std::vector<wave_model::complex> wave_model_hosm::get_etah() { return cached_spectrum(eta(), etah_, etah_valid); }
-std::vector<wave_model::complex> wave_model_hosm::get_psih() { return cached_spectrum(psi(), psih_, psih_valid); }
-std::vector<wave_model::complex> wave_model_hosm::get_etah_t() {
+std::vector<complex> wave_model_hosm::get_etah() { return cached_spectrum(eta(), etah_, etah_valid); }
+std::vector<complex> wave_model_hosm::get_psih() { return cached_spectrum(psi(), psih_, psih_valid); }
+std::vector<complex> wave_model_hosm::get_etah_t() {
   return cached_spectrum(eta_t(), etah_t_, etah_t_valid);
 }
-std::vector<wave_model::complex> wave_model_hosm::get_psih_t() {
+std::vector<complex> wave_model_hosm::get_psih_t() {
   return cached_spectrum(psi_t(), psih_t_, psih_t_valid);
 }
 

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <utility>
 
-#include "state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "initial/wam_spectrum_file.hpp"
 #include "numerics/interpolation.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

@@ -10,14 +10,12 @@
 
 #include <unistd.h>
 
-#include "state/error_stop.hpp"
-#include "state/stop_signal.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 
 namespace {
-
-using complex = second_order::complex;
 
 // Plain complex products (no special-value recovery in the hot loops).
 inline complex mul(complex a, complex b) {

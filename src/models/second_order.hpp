@@ -32,12 +32,11 @@
 #include <span>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
 
 class second_order {
  public:
-  using complex = std::complex<double>;
-
   virtual ~second_order() = default;
 
   // Copies nx, ny, g and h from the grid and fills omega (full plane).

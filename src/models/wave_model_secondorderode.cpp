@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "state/config.hpp"
-#include "state/error_stop.hpp"
-#include "state/stop_signal.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
 #include "models/second_order_factory.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/ode_solver_factory.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 
 namespace {
 
 // Zeroes the Nyquist column (even nx) and the Nyquist row (even ny) of a
 // half spectrum (nxh, ny) of the simulation grid.
-void drop_nyquist(std::span<wave_model::complex> c, std::int64_t nx, std::int64_t ny) {
+void drop_nyquist(std::span<complex> c, std::int64_t nx, std::int64_t ny) {
   const auto nxh = static_cast<std::size_t>(nx / 2 + 1);
   const auto rows = static_cast<std::size_t>(ny);
   if (nx % 2 == 0)
@@ -200,18 +200,18 @@ std::vector<double> wave_model_secondorderode::get_eta_t() { return {yp_.begin()
 
 std::vector<double> wave_model_secondorderode::get_psi_t() { return {yp_.begin() + n, yp_.end()}; }
 
-std::vector<wave_model::complex> wave_model_secondorderode::get_etah() {
+std::vector<complex> wave_model_secondorderode::get_etah() {
   return cached(etah_valid, etah_, [&](std::vector<complex>& out) { fft_forward(eta(), out); });
 }
 
-std::vector<wave_model::complex> wave_model_secondorderode::get_psih() {
+std::vector<complex> wave_model_secondorderode::get_psih() {
   return cached(psih_valid, psih_, [&](std::vector<complex>& out) { fft_forward(psi(), out); });
 }
 
-std::vector<wave_model::complex> wave_model_secondorderode::get_etah_t() {
+std::vector<complex> wave_model_secondorderode::get_etah_t() {
   return cached(etah_t_valid, etah_t_, [&](std::vector<complex>& out) { fft_forward(eta_t(), out); });
 }
 
-std::vector<wave_model::complex> wave_model_secondorderode::get_psih_t() {
+std::vector<complex> wave_model_secondorderode::get_psih_t() {
   return cached(psih_t_valid, psih_t_, [&](std::vector<complex>& out) { fft_forward(psi_t(), out); });
 }

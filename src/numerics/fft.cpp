@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-#include "state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 
@@ -22,8 +22,6 @@ constexpr const char* wisdom_file = "my_wisdom.dat";
 
 std::optional<fft_layer> layer;
 int wisdom_status = 0;
-
-using complex = fft_complex;
 
 // The planner's wisdom from the wisdom file; 0 when there is none. Only a
 // regular file is read: a FIFO or a device of that name could keep the read

@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 
 // Imports the FFTW wisdom file "my_wisdom.dat" (an "Info:" line on unit 6
@@ -34,36 +35,34 @@ fft_layer& fft();
 // Result of the latest wisdom import or export (0: failed).
 int fft_wisdom_status();
 
-using fft_complex = std::complex<double>;
-
 // Whole-field transforms: real (nx, ny) <-> complex (nxh, ny).
-std::vector<fft_complex> fft_forward(std::span<const double> f);
-void fft_forward(std::span<const double> f, std::span<fft_complex> out);
-std::vector<double> fft_backward(std::span<const fft_complex> F);
-void fft_backward(std::span<const fft_complex> F, std::span<double> out);
-std::vector<fft_complex> fft_forward_ext(std::span<const double> f);
-void fft_forward_ext(std::span<const double> f, std::span<fft_complex> out);
-std::vector<double> fft_backward_ext(std::span<const fft_complex> F);
-void fft_backward_ext(std::span<const fft_complex> F, std::span<double> out);
+std::vector<complex> fft_forward(std::span<const double> f);
+void fft_forward(std::span<const double> f, std::span<complex> out);
+std::vector<double> fft_backward(std::span<const complex> F);
+void fft_backward(std::span<const complex> F, std::span<double> out);
+std::vector<complex> fft_forward_ext(std::span<const double> f);
+void fft_forward_ext(std::span<const double> f, std::span<complex> out);
+std::vector<double> fft_backward_ext(std::span<const complex> F);
+void fft_backward_ext(std::span<const complex> F, std::span<double> out);
 
 // Padding and truncation of half spectra between the two grids.
-std::vector<fft_complex> spectrum_pad(std::span<const fft_complex> A);
-void spectrum_pad(std::span<const fft_complex> A, std::span<fft_complex> out);
-std::vector<fft_complex> spectrum_truncate(std::span<const fft_complex> B);
-void spectrum_truncate(std::span<const fft_complex> B, std::span<fft_complex> out);
+std::vector<complex> spectrum_pad(std::span<const complex> A);
+void spectrum_pad(std::span<const complex> A, std::span<complex> out);
+std::vector<complex> spectrum_truncate(std::span<const complex> B);
+void spectrum_truncate(std::span<const complex> B, std::span<complex> out);
 
 // Composites.
-std::vector<fft_complex> fft_forward_to_ext(std::span<const double> f);         // (nx, ny) -> (nxh_ext, ny_ext)
-void fft_forward_to_ext(std::span<const double> f, std::span<fft_complex> out);
-std::vector<double> fft_backward_to_ext(std::span<const fft_complex> A);         // (nxh, ny) -> (nx_ext, ny_ext)
-void fft_backward_to_ext(std::span<const fft_complex> A, std::span<double> out);
-std::vector<fft_complex> fft_forward_truncated(std::span<const double> f_ext);   // (nx_ext, ny_ext) -> (nxh, ny)
-void fft_forward_truncated(std::span<const double> f_ext, std::span<fft_complex> out);
-std::vector<double> fft_backward_truncated(std::span<const fft_complex> B);      // (nxh_ext, ny_ext) -> (nx, ny)
-void fft_backward_truncated(std::span<const fft_complex> B, std::span<double> out);
-std::vector<double> restrict_to_grid(std::span<const double> f_ext);             // (nx_ext, ny_ext) -> (nx, ny)
+std::vector<complex> fft_forward_to_ext(std::span<const double> f);         // (nx, ny) -> (nxh_ext, ny_ext)
+void fft_forward_to_ext(std::span<const double> f, std::span<complex> out);
+std::vector<double> fft_backward_to_ext(std::span<const complex> A);        // (nxh, ny) -> (nx_ext, ny_ext)
+void fft_backward_to_ext(std::span<const complex> A, std::span<double> out);
+std::vector<complex> fft_forward_truncated(std::span<const double> f_ext);  // (nx_ext, ny_ext) -> (nxh, ny)
+void fft_forward_truncated(std::span<const double> f_ext, std::span<complex> out);
+std::vector<double> fft_backward_truncated(std::span<const complex> B);     // (nxh_ext, ny_ext) -> (nx, ny)
+void fft_backward_truncated(std::span<const complex> B, std::span<double> out);
+std::vector<double> restrict_to_grid(std::span<const double> f_ext);        // (nx_ext, ny_ext) -> (nx, ny)
 void restrict_to_grid(std::span<const double> f_ext, std::span<double> out);
-std::vector<double> interpolate_to_ext(std::span<const double> f);               // (nx, ny) -> (nx_ext, ny_ext)
+std::vector<double> interpolate_to_ext(std::span<const double> f);          // (nx, ny) -> (nx_ext, ny_ext)
 void interpolate_to_ext(std::span<const double> f, std::span<double> out);
 // In place on an extended field.
 void dealias_ext(std::span<double> f_ext);
@@ -71,20 +70,20 @@ void dealias_ext(std::span<double> f_ext);
 // Transforms of one real sequence of any length n >= 1; they need no
 // fft_init and leave no plan behind. r2c: n values -> n/2 + 1 coefficients
 // divided by n; c2r: the unscaled inverse (c is not changed).
-std::vector<fft_complex> fft_r2c_1d_any(std::span<const double> x);
-std::vector<double> fft_c2r_1d_any(std::int64_t n, std::span<const fft_complex> c);
+std::vector<complex> fft_r2c_1d_any(std::span<const double> x);
+std::vector<double> fft_c2r_1d_any(std::int64_t n, std::span<const complex> c);
 
 // Transforms along one axis of a two-dimensional field: along x real (nx, ny)
 // <-> complex (nxh, ny) divided by nx; along y real (nx, ny) <-> complex
 // (nx, nyh) divided by ny; the _ext forms on the extended grid.
-std::vector<fft_complex> fft_forward_x(std::span<const double> f);
-std::vector<fft_complex> fft_forward_y(std::span<const double> f);
-std::vector<double> fft_backward_x(std::span<const fft_complex> G);
-std::vector<double> fft_backward_y(std::span<const fft_complex> H);
-std::vector<fft_complex> fft_forward_x_ext(std::span<const double> f);
-std::vector<fft_complex> fft_forward_y_ext(std::span<const double> f);
-std::vector<double> fft_backward_x_ext(std::span<const fft_complex> G);
-std::vector<double> fft_backward_y_ext(std::span<const fft_complex> H);
+std::vector<complex> fft_forward_x(std::span<const double> f);
+std::vector<complex> fft_forward_y(std::span<const double> f);
+std::vector<double> fft_backward_x(std::span<const complex> G);
+std::vector<double> fft_backward_y(std::span<const complex> H);
+std::vector<complex> fft_forward_x_ext(std::span<const double> f);
+std::vector<complex> fft_forward_y_ext(std::span<const double> f);
+std::vector<double> fft_backward_x_ext(std::span<const complex> G);
+std::vector<double> fft_backward_y_ext(std::span<const complex> H);
 
 // Hilbert transform along x of a one-dimensional field (ny = 1); in a
 // two-dimensional run it prints a message and stops.

@@ -4,12 +4,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
-
-using complex = fft_layer::complex;
 
 [[noreturn]] void stop_with(const std::string& line) {
   io::write_record(io::output_unit, line);

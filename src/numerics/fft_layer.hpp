@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <span>
 
+#include "numerics/complex.hpp"
 #include "numerics/fftw_handles.hpp"
 
 struct fft_sizes {
@@ -40,8 +41,6 @@ struct fft_sizes {
 
 class fft_layer {
  public:
-  using complex = std::complex<double>;
-
   // Sizes of the simulation grid and of the extended grid (never smaller).
   // Plans for a grid with one row are one-dimensional; the axis transforms
   // exist only for two-dimensional grids.

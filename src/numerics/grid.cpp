@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

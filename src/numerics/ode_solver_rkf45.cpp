@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

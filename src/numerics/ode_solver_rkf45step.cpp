@@ -6,11 +6,11 @@
 #include <limits>
 #include <utility>
 
-#include "state/config.hpp"
-#include "state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/wave_energy.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 
 ode_solver_rkf45step::ode_solver_rkf45step(ode_rhs f, double dt, const grid& g, int breaking,
                                            std::optional<double> e0)

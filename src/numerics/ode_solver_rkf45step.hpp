@@ -23,6 +23,7 @@
 #include <span>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
 #include "numerics/ode_solver.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
@@ -68,5 +69,5 @@ class ode_solver_rkf45step final : public ode_solver {
   bool energy_pumping_ = false;
   bool pump_warned_ = false;
   ode_solver_rkf45::stages w_;
-  std::vector<std::complex<double>> spectrum_;
+  std::vector<complex> spectrum_;
 };

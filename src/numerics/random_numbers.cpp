@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

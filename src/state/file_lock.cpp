@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "output/swd_file_reader.hpp"
 #include "testing/program_run.hpp"
 #include "testing/work_dir.hpp"
@@ -71,7 +72,7 @@ double write_directional_jonswap(const std::string& name, double hs) {
 double significant_height_of_first_step(const swd_test::swd_file& file) {
   double m0 = 0.0;
   const auto& eta = file.steps.at(0).at(0);
-  for (std::size_t j = 1; j < eta.size(); ++j) m0 += 0.5 * std::norm(std::complex<double>(eta[j]));
+  for (std::size_t j = 1; j < eta.size(); ++j) m0 += 0.5 * std::norm(complex(eta[j]));
   return 4 * std::sqrt(m0);
 }
 

@@ -21,20 +21,20 @@
 #include <vector>
 
 #include "driver/run_objects.hpp"
-#include "state/config.hpp"
-#include "state/run_state.hpp"
 #include "frame/frame.hpp"
 #include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition.hpp"
 #include "kinematics/kinematics_linear.hpp"
 #include "models/wave_model_linear.hpp"
+#include "numerics/complex.hpp"
 #include "output/swd_file_reader.hpp"
+#include "state/config.hpp"
+#include "state/run_state.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::read_file;
 constexpr double pi = std::numbers::pi;
 

@@ -12,13 +12,13 @@
 #include "models/second_order_1d.hpp"
 #include "models/second_order_2d.hpp"
 #include "models/second_order_factory.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::max_abs;
 using testing_support::mode_wave;
 using testing_support::sea_case;

@@ -24,13 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "bench_main.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/fftw_handles.hpp"
 
 namespace {
-
-using complex = fft_layer::complex;
 
 // Bare r2c and c2r plans of one grid, made as the layer makes its own.
 struct bare_grid {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/io.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/fft_fixtures.hpp"
 #include "testing/work_dir.hpp"

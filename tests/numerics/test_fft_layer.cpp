@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/fft_fixtures.hpp"
 #include "numerics/grid.hpp"

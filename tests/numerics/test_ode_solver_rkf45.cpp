@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "state/error_stop.hpp"
 #include "ode_test_problems.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

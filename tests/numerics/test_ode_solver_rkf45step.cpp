@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "state/config.hpp"
 #include "expect_stop.hpp"
 #include "frame/io.hpp"
 #include "linear_sea.hpp"
 #include "ode_test_problems.hpp"
+#include "state/config.hpp"
 
 namespace {
 
