@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "frame/io.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -106,10 +106,7 @@ int export_wisdom_atomically() {
   return 0;
 }
 
-[[noreturn]] void stop_with(const std::string& line) {
-  io::write_record(io::output_unit, line);
-  error_stop();
-}
+[[noreturn]] void stop_with(std::string line) { throw run_error(listing_record(std::move(line))); }
 
 // A new array of count values filled by the buffer form of an operation.
 template <class T, class Op>

@@ -8,8 +8,8 @@
 // Each operation comes in two forms with bit-identical results: one that
 // returns a new array (cold callers) and one that writes into a caller
 // buffer of the right size and allocates nothing (hot paths such as
-// right-hand sides). A transform before fft_init stops the run with a
-// message; so does an argument of the wrong size.
+// right-hand sides). A transform before fft_init throws a run_error (an
+// error stop with a message line); so does an argument of the wrong size.
 //
 // Not reentrant: the transforms share the layer's work arrays.
 
@@ -30,7 +30,7 @@ void fft_init(std::int64_t nx, std::int64_t ny, std::int64_t nx_ext, std::int64_
 // Releases the plans and work arrays, and cleans up FFTW's planner state
 // when no other fft_layer is alive. fft_init may follow.
 void fft_finalize();
-// The layer set up by fft_init (stops the run when there is none).
+// The layer set up by fft_init (a run_error when there is none).
 fft_layer& fft();
 // Result of the latest wisdom import or export (0: failed).
 int fft_wisdom_status();
@@ -86,6 +86,6 @@ std::vector<double> fft_backward_x_ext(std::span<const complex> G);
 std::vector<double> fft_backward_y_ext(std::span<const complex> H);
 
 // Hilbert transform along x of a one-dimensional field (ny = 1); in a
-// two-dimensional run it prints a message and stops.
+// two-dimensional run it throws a run_error.
 std::vector<double> hilbert(std::span<const double> f);
 std::vector<double> hilbert_ext(std::span<const double> f);

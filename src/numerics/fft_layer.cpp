@@ -5,14 +5,11 @@
 #include <string_view>
 
 #include "frame/io.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
-[[noreturn]] void stop_with(const std::string& line) {
-  io::write_record(io::output_unit, line);
-  error_stop();
-}
+[[noreturn]] void stop_with(std::string line) { throw run_error(listing_record(std::move(line))); }
 
 void check_size(const char* operation, const char* what, std::size_t got, std::int64_t expected) {
   if (static_cast<std::int64_t>(got) != expected)

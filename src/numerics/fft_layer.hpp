@@ -19,7 +19,7 @@
 // the point count, backward transforms are unscaled and invert them.
 //
 // Arguments are contiguous arrays of exactly the stated size (a size
-// mismatch prints a message naming the operation and stops the run); only
+// mismatch throws a run_error whose message names the operation); only
 // dealias_ext changes its argument. Input and output may be any vectors:
 // caller arrays need no special alignment.
 //
@@ -101,7 +101,7 @@ class fft_layer {
   void backward_y_ext(std::span<const complex> H, std::span<double> f);
 
   // Hilbert transform along x of a one-dimensional field (cos kx -> sin kx,
-  // the mean removed). A grid with more than one row stops the run.
+  // the mean removed). A grid with more than one row throws a run_error.
   void hilbert(std::span<const double> f, std::span<double> out);
   void hilbert_ext(std::span<const double> f, std::span<double> out);
 

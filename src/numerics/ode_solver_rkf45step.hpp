@@ -31,7 +31,7 @@
 class ode_solver_rkf45step final : public ode_solver {
  public:
   // grid is the simulation grid; e0 the energy to pump to (needed only when
-  // pumping is on: its absence then stops the run).
+  // pumping is on: its absence then throws a run_error).
   ode_solver_rkf45step(ode_rhs f, double dt, const grid& g, int breaking, std::optional<double> e0 = std::nullopt);
 
   void integrate(std::span<double> y, std::span<double> yp, double& t, double tout) override;

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/io.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -38,12 +37,12 @@ void lock_output_file(std::string_view name) {
   // Read access is enough for the lock, and never more than replacing the
   // file needs: an input file under the name is locked as well.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) io::fail("open", path, errno);
+  if (fd < 0) throw run_error::io_failure("open", path, errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
     ::close(fd);
-    io::fail("open", path, err);
+    throw run_error::io_failure("open", path, err);
   }
   if (already_held(st)) {
     ::close(fd);
@@ -56,9 +55,7 @@ void lock_output_file(std::string_view name) {
   const int err = errno;
   ::close(fd);
   if (err != EWOULDBLOCK) return;  // no locks on this file system
-  io::write_free(io::output_unit, "Error: ", path, " is in use by another run.");
-  io::write_free(io::output_unit,
-                 "     Two runs cannot write one file: give this run another OUTFILE, or start it when the other "
-                 "run has ended.");
-  error_stop();
+  throw run_error({listing_free("Error: ", path, " is in use by another run."),
+                   listing_free("     Two runs cannot write one file: give this run another OUTFILE, or start it "
+                                "when the other run has ended.")});
 }

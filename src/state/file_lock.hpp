@@ -14,7 +14,7 @@
 #include <string_view>
 
 // Locks the named output file for this run, creating it empty when it does
-// not exist. Another run's lock ends this run through error_stop; a file
-// that cannot be opened ends it with an I/O error report that names it
-// (status 2).
+// not exist. Another run's lock raises an error stop (a run_error with the
+// message naming the file); a file that cannot be opened raises the I/O
+// ending, whose report names it (status 2).
 void lock_output_file(std::string_view name);

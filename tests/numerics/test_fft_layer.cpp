@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
 #include "numerics/fft_fixtures.hpp"
 #include "numerics/grid.hpp"
+#include "testing/run_error_checks.hpp"
 
 namespace {
 
@@ -479,24 +479,24 @@ TEST(FftLayer, HilbertTransformShiftsPhaseByQuarterPeriod) {
   }
 }
 
-TEST(FftLayerDeathTest, MisuseStopsWithAMessage) {
-  EXPECT_STOP(fft_layer(8, 4, 4, 4), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 8 4 4 4.");
-  EXPECT_STOP(fft_layer(0, 1, 4, 1), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 0 1 4 1.");
+TEST(FftLayer, MisuseRaisesAnErrorStopWithAMessage) {
+  EXPECT_ERROR_STOP(fft_layer(8, 4, 4, 4), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 8 4 4 4.");
+  EXPECT_ERROR_STOP(fft_layer(0, 1, 4, 1), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 0 1 4 1.");
   fft_layer L(8, 1, 16, 1);
   std::vector<double> f7(7), f8(8), f16(16);
   std::vector<complex> F5(5), F4(4), F9(9);
-  EXPECT_STOP(L.forward(f7, F5), " fft_forward: argument has 7 values, expected 8.");
-  EXPECT_STOP(L.forward(f8, F4), " fft_forward: result has 4 values, expected 5.");
-  EXPECT_STOP(L.backward_ext(F5, f16), " fft_backward_ext: argument has 5 values, expected 9.");
-  EXPECT_STOP(L.dealias_ext(f8), " dealias_ext: argument has 8 values, expected 16.");
-  EXPECT_STOP(L.spectrum_pad(F5, F5), " spectrum_pad: result has 5 values, expected 9.");
-  EXPECT_STOP(L.forward_x(f8, F5), " fft_forward_x: transforms along one axis need a two-dimensional grid.");
-  EXPECT_STOP(L.backward_y_ext(F9, f16),
-              " fft_backward_y_ext: transforms along one axis need a two-dimensional grid.");
+  EXPECT_ERROR_STOP(L.forward(f7, F5), " fft_forward: argument has 7 values, expected 8.");
+  EXPECT_ERROR_STOP(L.forward(f8, F4), " fft_forward: result has 4 values, expected 5.");
+  EXPECT_ERROR_STOP(L.backward_ext(F5, f16), " fft_backward_ext: argument has 5 values, expected 9.");
+  EXPECT_ERROR_STOP(L.dealias_ext(f8), " dealias_ext: argument has 8 values, expected 16.");
+  EXPECT_ERROR_STOP(L.spectrum_pad(F5, F5), " spectrum_pad: result has 5 values, expected 9.");
+  EXPECT_ERROR_STOP(L.forward_x(f8, F5), " fft_forward_x: transforms along one axis need a two-dimensional grid.");
+  EXPECT_ERROR_STOP(L.backward_y_ext(F9, f16),
+                    " fft_backward_y_ext: transforms along one axis need a two-dimensional grid.");
   fft_layer two(8, 2, 8, 4);
   std::vector<double> f16b(16), f32(32);
-  EXPECT_STOP(two.hilbert(f16b, f16b), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
-  EXPECT_STOP(two.hilbert_ext(f32, f32), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
+  EXPECT_ERROR_STOP(two.hilbert(f16b, f16b), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
+  EXPECT_ERROR_STOP(two.hilbert_ext(f32, f32), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
 }
 
 }  // namespace

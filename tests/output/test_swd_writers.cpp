@@ -26,6 +26,7 @@
 #include "output/swd_write_shape_1_or_2.hpp"
 #include "output/swd_write_shape_4_or_5.hpp"
 #include "state/error_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
@@ -500,7 +501,8 @@ using SwdWritersDeathTest = SwdWriters;
 
 TEST_F(SwdWritersDeathTest, FileThatCannotBeOpenedIsNamedAndEndsTheRun) {
   writer_setup s;
-  EXPECT_EXIT(s.open("no_such_directory/out.swd"), ::testing::ExitedWithCode(2), "no_such_directory/out.swd");
+  EXPECT_EXIT(testing_support::ending_as_the_program([&] { s.open("no_such_directory/out.swd"); }),
+              ::testing::ExitedWithCode(2), "no_such_directory/out.swd");
 }
 
 TEST_F(SwdWritersDeathTest, FailedWriteIsNamedAndEndsTheRun) {

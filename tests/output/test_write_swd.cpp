@@ -22,6 +22,7 @@
 #include "output/old_swd_file_reader.hpp"
 #include "output/write_swd.hpp"
 #include "state/error_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
@@ -386,8 +387,8 @@ using WriteSwdDeathTest = WriteSwd;
 
 TEST_F(WriteSwdDeathTest, FileThatCannotBeOpenedIsNamedAndEndsTheRun) {
   const grid g = make_grid(8, 1);
-  EXPECT_EXIT(open_writer("no_such_directory/out_old.swd", g), ::testing::ExitedWithCode(2),
-              "no_such_directory/out_old.swd");
+  EXPECT_EXIT(testing_support::ending_as_the_program([&] { open_writer("no_such_directory/out_old.swd", g); }),
+              ::testing::ExitedWithCode(2), "no_such_directory/out_old.swd");
 }
 
 // A header value single precision cannot hold would leave an infinity in the

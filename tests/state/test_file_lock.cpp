@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "frame/io.hpp"
 #include "testing/other_run_lock.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
@@ -42,23 +42,15 @@ TEST_F(file_lock_test, a_file_this_process_holds_stays_usable_and_a_new_one_is_c
 TEST_F(file_lock_test, a_file_another_run_holds_stops_this_one_and_keeps_its_bytes) {
   write_file("theirs.swd", "another run's steps");
   other_run_lock theirs("theirs.swd");
-  EXPECT_EXIT(
-      {
-        lock_output_file("theirs.swd");
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_ERROR_STOP(lock_output_file("theirs.swd"), " Error: theirs.swd is in use by another run.",
+                    "      Two runs cannot write one file: give this run another OUTFILE, or start it when the other "
+                    "run has ended.");
   EXPECT_EQ(read_file("theirs.swd"), "another run's steps");
-  io::close(io::output_unit);
-  EXPECT_EQ(read_file("listing.txt"),
-            " Error: theirs.swd is in use by another run.\n"
-            "      Two runs cannot write one file: give this run another OUTFILE, or start it when the other run "
-            "has ended.\n");
 }
 
 TEST_F(file_lock_test, a_file_that_cannot_be_opened_is_an_io_failure_naming_it) {
-  EXPECT_EXIT(lock_output_file("no_such_directory/run.swd"), ::testing::ExitedWithCode(2),
-              "cannot open no_such_directory/run.swd: No such file or directory");
+  EXPECT_EQ(testing_support::report_of([] { lock_output_file("no_such_directory/run.swd"); }),
+            testing_support::io_stop("open", "no_such_directory/run.swd", "No such file or directory"));
 }
 
 }  // namespace
