@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "numerics/complex.hpp"
 #include "bench_main.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/fftw_handles.hpp"
 
