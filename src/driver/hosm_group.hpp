@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "frame/namelist.hpp"
+#include "state/config.hpp"
 
 inline constexpr std::string_view hosm_group_name = "HOSM";
 

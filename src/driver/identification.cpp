@@ -1,6 +1,6 @@
 #include "driver/identification.hpp"
 
-#include "frame/frame.hpp"
+#include "frame/frame_text.hpp"
 
 namespace {
 program_identification& identity() {

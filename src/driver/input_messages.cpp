@@ -1,6 +1,6 @@
 #include "driver/input_messages.hpp"
 
-#include "driver/state/error_stop.hpp"
+#include "state/error_stop.hpp"
 
 namespace input_messages {
 

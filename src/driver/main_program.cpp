@@ -6,11 +6,13 @@
 #include "driver/identification.hpp"
 #include "driver/run.hpp"
 #include "driver/run_memory.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
-#include "driver/state/stop_signal.hpp"
 #include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
+#include "state/stop_signal.hpp"
 
 namespace {
 
@@ -83,14 +85,20 @@ int run_program() {
 
 }  // namespace
 
-// A request that the machine cannot hold (a huge grid, output schedule or
-// time-series store) ends as an error of the run, not as an abort: the
-// writers close through the error stop and keep what they hold. A stop
-// signal that reaches a safe point of the set-up ends the run the same way
-// (the run loop ends its own).
+// An error raised below (a run_error) ends the run here: its message lines
+// first, then its ending, the error stop or the I/O ending. The run's
+// objects outlive this scope (they are never destroyed), so the writers
+// close after the message, through the stop hooks, as when the error stop is
+// called where the error arises. A request that the machine cannot hold (a
+// huge grid, output schedule or time-series store) ends as an error of the
+// run, not as an abort: the writers close through the error stop and keep
+// what they hold. A stop signal that reaches a safe point of the set-up
+// ends the run the same way (the run loop ends its own).
 int main_program() {
   try {
     return run_program();
+  } catch (const run_error& error) {
+    end_on_error(error);
   } catch (const stop_signalled& stop) {
     io::write_free(io::output_unit, "Run stopped by signal ", signal_name(stop.signal), " during the set-up.");
     error_stop();

@@ -5,7 +5,8 @@
 #include <cstddef>
 
 // Runs the program; returns the exit status of a normal end (0). Every
-// failure ends the process on its own with a non-zero status.
+// failure ends the process on its own with a non-zero status, a run_error
+// from below through end_on_error.
 int main_program();
 
 // Maximum length of the input file name.

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "driver/hosm_group.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
-#include "driver/state/file_lock.hpp"
 #include "driver/validation.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/file_lock.hpp"
 
 namespace {
 

@@ -5,12 +5,13 @@
 
 #include "driver/run.hpp"
 #include "driver/run_objects.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
-#include "driver/state/stop_signal.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "output/event_monitor.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/run_state.hpp"
+#include "state/stop_signal.hpp"
 
 namespace {
 

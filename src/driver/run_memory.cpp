@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "driver/state/config.hpp"
 #include "numerics/grid.hpp"
+#include "state/config.hpp"
 
 // In bytes, for the configuration c on the simulation grid sim and the
 // extended grid ext.

@@ -28,8 +28,8 @@
 #include "numerics/grid.hpp"
 #include "output/file_output.hpp"
 #include "output/swd_writer.hpp"
-#include "output/write_swd.hpp"
 #include "output/time_save.hpp"
+#include "output/write_swd.hpp"
 
 struct run_objects {
   std::string input_file;  // the input file's name; empty for a run set up without one

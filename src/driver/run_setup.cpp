@@ -11,14 +11,11 @@
 #include "driver/read_config.hpp"
 #include "driver/run_memory.hpp"
 #include "driver/run_objects.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
-#include "driver/state/stop_signal.hpp"
 #include "frame/io.hpp"
+#include "hosm/wave_model_hosm.hpp"
 #include "initial/initial_condition_crossingjonswap.hpp"
 #include "initial/initial_condition_fromfile.hpp"
 #include "initial/initial_condition_influx.hpp"
-#include "hosm/wave_model_hosm.hpp"
 #include "initial/initial_condition_jonswap.hpp"
 #include "initial/initial_condition_stokes.hpp"
 #include "initial/initial_condition_wamspectrum.hpp"
@@ -38,6 +35,10 @@
 #include "output/swd_write_shape_1_or_2.hpp"
 #include "output/swd_write_shape_4_or_5.hpp"
 #include "output/write_swd.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/run_state.hpp"
+#include "state/stop_signal.hpp"
 
 namespace {
 

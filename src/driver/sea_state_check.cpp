@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "driver/input_messages.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "initial/wam_spectrum_file.hpp"
+#include "state/config.hpp"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // the still-water level and its time derivative from the kinematics.
 
 #include "driver/run_objects.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 
 void write_spatial_output(run_objects& run, std::int32_t /*step*/) {
   auto& c = config();

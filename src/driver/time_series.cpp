@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "driver/run_objects.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
+#include "state/config.hpp"
 
 void sample_time_series(run_objects& run, std::int32_t i) {
   auto& c = config();

@@ -10,10 +10,10 @@
 
 #include "driver/input_messages.hpp"
 #include "driver/sea_state_check.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "initial/jonswap_sea_state.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

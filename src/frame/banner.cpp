@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "frame/fixed_text.hpp"
-#include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
+#include "frame/frame_text.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "frame/system_info.hpp"
@@ -386,11 +387,6 @@ void date_reformat(std::string_view input, std::string& output) {
     write(year_length, month_digits(input.substr(3, 3)));
     write(year_length + 2, day);
   }
-}
-
-void current_date(std::string& field) {
-  const io::date_time now = current_system_source().clock();
-  field = text::fit(layout::I(now.year, 4, 4) + layout::I(now.month, 2, 2) + layout::I(now.day, 2, 2), field.size());
 }
 
 void access_date(std::string& field) {

@@ -45,8 +45,6 @@ void write_output_line(int flag, std::string_view text, int length);
 // letters give month "00".
 void date_reformat(std::string_view input, std::string& output);
 
-// Today as YYYYMMDD, blank-padded or cut to the field.
-void current_date(std::string& field);
 // Today as DD-MON-YYYY; a field shorter than 11 stays blank.
 void access_date(std::string& field);
 // The time of day as HH:MM:SS in positions 1 to 8 (as far as the field

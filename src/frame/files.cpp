@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
 #include "frame/io_errors.hpp"
 #include "frame/message_box.hpp"

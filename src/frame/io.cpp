@@ -667,12 +667,20 @@ int delete_file(std::string_view name) {
   return 0;
 }
 
+std::string system_error_text(int system_errno) {
+  return system_errno != 0 ? std::strerror(system_errno) : "unknown error";
+}
+
+std::string failure_report(std::string_view operation, std::string_view file, std::string_view reason) {
+  return " I/O error: cannot " + std::string(operation) + " " + std::string(file) + ": " + std::string(reason);
+}
+
 void fail(std::string_view operation, std::string_view file, int system_errno) {
-  fail(operation, file, system_errno != 0 ? std::strerror(system_errno) : "unknown error");
+  fail(operation, file, system_error_text(system_errno));
 }
 
 void fail(std::string_view operation, std::string_view file, std::string_view reason) {
-  const std::string line = " I/O error: cannot " + std::string(operation) + " " + std::string(file) + ": " + std::string(reason);
+  const std::string line = failure_report(operation, file, reason);
   if (!reenter_guard) {
     reenter_guard = true;
     // First, so that the space a half-written record took is free again for

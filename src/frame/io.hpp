@@ -199,6 +199,11 @@ std::string last_error_reason();
 // then exits with status 2.
 [[noreturn]] void fail(std::string_view operation, std::string_view file, int system_errno);
 [[noreturn]] void fail(std::string_view operation, std::string_view file, std::string_view reason);
+// The report line of fail: " I/O error: cannot <operation> <file>: <reason>".
+std::string failure_report(std::string_view operation, std::string_view file, std::string_view reason);
+// The system's text of an error number, "unknown error" for 0 (the reason
+// fail gives for it).
+std::string system_error_text(int system_errno);
 
 // Flushes and closes every unit, then ends the process with status. Lines
 // that cannot be written out make the ending a failure: the I/O error report

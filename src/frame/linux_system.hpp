@@ -5,6 +5,6 @@
 // (loopback left out, and interfaces without a six-byte address) and the
 // local clock.
 
-#include "frame/system_info.hpp"
+#include "frame/system_source.hpp"
 
 system_source linux_system_source();

@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "frame/fixed_text.hpp"
-#include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
+#include "frame/frame_text.hpp"
 
 namespace {
 

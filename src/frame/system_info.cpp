@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "frame/banner.hpp"
 #include "frame/fixed_text.hpp"
+#include "frame/layout.hpp"
 #include "frame/linux_system.hpp"
 #include "frame/run_arguments.hpp"
 
@@ -75,6 +75,11 @@ void set_system_source(system_source s) {
 }
 
 const system_source& current_system_source() { return source(); }
+
+void current_date(std::string& field) {
+  const io::date_time now = current_system_source().clock();
+  field = text::fit(layout::I(now.year, 4, 4) + layout::I(now.month, 2, 2) + layout::I(now.day, 2, 2), field.size());
+}
 
 std::string get_user_name_text(std::size_t capacity) {
   std::optional<std::string> name = source().password_user_name();

@@ -21,35 +21,17 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "frame/io.hpp"
-
-// What the status query of one network interface answered.
-struct adapter_status {
-  std::string name;
-  bool answered = true;  // false: the query failed
-  std::array<std::uint8_t, 6> address{};
-};
-
-struct system_source {
-  std::function<std::optional<std::string>()> password_user_name;  // of the effective user
-  std::function<std::optional<std::string>()> login_name;
-  std::function<std::optional<std::string>()> host_name;
-  std::function<std::string()> machine;         // "x86_64"
-  std::function<std::string()> kernel_release;  // "6.8.0-45-generic"
-  std::function<std::vector<adapter_status>()> adapters;  // loopback left out
-  std::function<io::date_time()> clock;
-};
+#include "frame/system_source.hpp"
 
 // Replaces the source and forgets every value fetched so far.
 void set_system_source(system_source source);
 const system_source& current_system_source();
+
+// Today as YYYYMMDD by the source's clock, blank-padded or cut to the field.
+void current_date(std::string& field);
 
 // The banner's user id and account, and whether the run is unattended.
 void user_and_account(std::string& user, std::string& account, bool& batch);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "frame/fixed_text.hpp"
-#include "frame/frame.hpp"
+#include "frame/frame_text.hpp"
 #include "frame/run_arguments.hpp"
 
 namespace {

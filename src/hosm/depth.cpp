@@ -5,12 +5,12 @@
 #include <cmath>
 #include <string>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "hosm/data_pairs.hpp"
 #include "hosm/wavenumber_iteration.hpp"
 #include "numerics/interpolation.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

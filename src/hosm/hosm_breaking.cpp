@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/state/config.hpp"
 #include "frame/io.hpp"
 #include "hosm/wave_geometry.hpp"
+#include "state/config.hpp"
 
 namespace {
 
@@ -42,17 +42,17 @@ bool hosm_breaking::any_viscosity() const {
 
 // The Hilbert transform of eta (hil_) and its x derivative (dhil_), from the
 // half spectrum: -i c at every mode but the mean, and |k| c for the slope.
-void hosm_breaking::local_wavenumber_fields(fft_layer& fft, std::span<const cplx> etah_ext) {
-  cplx* s = spec_.data();
+void hosm_breaking::local_wavenumber_fields(fft_layer& fft, std::span<const complex> etah_ext) {
+  complex* s = spec_.data();
   s[0] = 0.0;
-  for (std::size_t j = 1; j < nh_; ++j) s[j] = cplx(etah_ext[j].imag(), -etah_ext[j].real());
+  for (std::size_t j = 1; j < nh_; ++j) s[j] = complex(etah_ext[j].imag(), -etah_ext[j].real());
   fft.backward_ext_destroying({s, nh_}, {hil_.data(), hil_.size()});
   for (std::size_t j = 0; j < nh_; ++j) s[j] = kx_[j] * etah_ext[j];
   fft.backward_ext_destroying({s, nh_}, {dhil_.data(), dhil_.size()});
 }
 
 void hosm_breaking::breaking_onset_check(fft_layer& fft, double ucratio, std::span<const double> eta_ext,
-                                         std::span<const cplx> etah_ext, std::span<const double> eta_x,
+                                         std::span<const complex> etah_ext, std::span<const double> eta_x,
                                          std::span<const double> psi_x, std::int32_t np,
                                          std::span<const std::int32_t> peaks, std::int32_t& nb,
                                          std::span<std::int32_t> breaking) {
@@ -73,7 +73,7 @@ void hosm_breaking::breaking_onset_check(fft_layer& fft, double ucratio, std::sp
 }
 
 void hosm_breaking::breaking_model4(fft_layer& fft, std::span<const double> eta_ext,
-                                    std::span<const cplx> etah_ext, std::span<const double> eta_x,
+                                    std::span<const complex> etah_ext, std::span<const double> eta_x,
                                     std::span<const double> psi_x, std::span<const double> eta_t,
                                     std::span<double> result) {
   const config_state& cfg = config();
@@ -130,14 +130,14 @@ void hosm_breaking::breaking_model4(fft_layer& fft, std::span<const double> eta_
   const double h = cfg.H;
   for (std::size_t i = 0; i < std::size_t(n); ++i)
     field_[i] = -(mask_[i] * damping_factor * (eta_ext[i] + h) * eta_t[i]);
-  cplx* s = spec_.data();
+  complex* s = spec_.data();
   fft.forward_ext({field_.data(), field_.size()}, {s, nh_});
-  for (std::size_t j = 0; j < nh_; ++j) s[j] = cplx(-(kx_[j] * s[j].imag()), kx_[j] * s[j].real());
+  for (std::size_t j = 0; j < nh_; ++j) s[j] = complex(-(kx_[j] * s[j].imag()), kx_[j] * s[j].real());
   fft.backward_ext_destroying({s, nh_}, {hil_.data(), hil_.size()});
   for (std::size_t i = 0; i < std::size_t(n); ++i) field_[i] = hil_[i] / (eta_ext[i] + h);
   fft.forward_ext({field_.data(), field_.size()}, {s, nh_});
   s[0] = 0.0;
-  for (std::size_t j = 1; j < nh_; ++j) s[j] = cplx(s[j].imag() / k_abs_[j], -(s[j].real() / k_abs_[j]));
+  for (std::size_t j = 1; j < nh_; ++j) s[j] = complex(s[j].imag() / k_abs_[j], -(s[j].real() / k_abs_[j]));
   fft.backward_ext_destroying({s, nh_}, result);
 }
 
@@ -151,7 +151,7 @@ std::int32_t hosm_breaking::nearest_point(double xv) const {
 }
 
 void hosm_breaking::hosm_breaking_model5(fft_layer& fft, double t, std::span<const double> eta_ext,
-                                         std::span<const cplx> etah_ext, std::span<const double> eta_x,
+                                         std::span<const complex> etah_ext, std::span<const double> eta_x,
                                          std::span<const double> psi_x) {
   if (!(t > last_break_time_)) return;
   last_break_time_ = t;

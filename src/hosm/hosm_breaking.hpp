@@ -33,14 +33,13 @@
 #include <span>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
 
 class hosm_breaking {
  public:
-  using cplx = std::complex<double>;
-
   hosm_breaking() = default;
   // ext: the one-dimensional extended grid; kx with a zero Nyquist entry
   // for an even point count, k_abs = |kx| (both nxh entries).
@@ -49,36 +48,33 @@ class hosm_breaking {
   // The term of model 4 for d psi/dt, written into result (N values). eta_t
   // is d eta/dt before any weighting. Without a local peak above 0.001 the
   // console gets a warning and the term is 0.
-  void breaking_model4(fft_layer& fft, std::span<const double> eta_ext, std::span<const cplx> etah_ext,
+  void breaking_model4(fft_layer& fft, std::span<const double> eta_ext, std::span<const complex> etah_ext,
                        std::span<const double> eta_x, std::span<const double> psi_x, std::span<const double> eta_t,
                        std::span<double> result);
 
   // The crests among peaks(1..np) (point numbers) that break: their
   // positions in the peak list, ascending, in breaking(1..nb).
   void breaking_onset_check(fft_layer& fft, double ucratio, std::span<const double> eta_ext,
-                            std::span<const cplx> etah_ext, std::span<const double> eta_x,
+                            std::span<const complex> etah_ext, std::span<const double> eta_x,
                             std::span<const double> psi_x, std::int32_t np, std::span<const std::int32_t> peaks,
                             std::int32_t& nb, std::span<std::int32_t> breaking);
 
   // Advances the eddy viscosity of model 5 to time t (see above).
   void hosm_breaking_model5(fft_layer& fft, double t, std::span<const double> eta_ext,
-                            std::span<const cplx> etah_ext, std::span<const double> eta_x,
+                            std::span<const complex> etah_ext, std::span<const double> eta_x,
                             std::span<const double> psi_x);
 
   // State of model 5: viscosity and event end time per point (0: no event),
-  // the time of the last update, the points' x positions.
+  // the time of the last update.
   std::span<double> hosm_breaking5_viscosity() { return viscosity_; }
   std::span<double> hosm_breaking5_end_time() { return end_time_; }
   double& hosm_last_break_time() { return last_break_time_; }
-  std::span<const double> hosm_x_ext() const { return x_ext_; }
   // Whether any point carries viscosity (the right-hand side skips the
   // viscous terms otherwise).
   bool any_viscosity() const;
 
  private:
-  void local_wavenumber_fields(fft_layer& fft, std::span<const cplx> etah_ext);
-  void antiderivative_of_depth_weighted(fft_layer& fft, std::span<const double> eta_ext, double h,
-                                        std::span<double> result);
+  void local_wavenumber_fields(fft_layer& fft, std::span<const complex> etah_ext);
   std::int32_t nearest_point(double x) const;
 
   std::int32_t n_ = 0;      // points
@@ -89,7 +85,7 @@ class hosm_breaking {
   std::vector<double> viscosity_, end_time_;
   double last_break_time_ = 0.0;
   // Work arrays.
-  fftw_array<cplx> spec_;
+  fftw_array<complex> spec_;
   fftw_array<double> hil_, dhil_, field_;
   std::vector<double> mask_;
   std::vector<std::int32_t> peaks_, breaking_, up_, down_, crest_;

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/state/config.hpp"
 #include "hosm/taylor_sums.hpp"
+#include "state/config.hpp"
 
 namespace {
 
 // out = g * in for a real multiplier g of each complex value (both parts).
-KEPLI_HOSM_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const cplx* in, cplx* out,
+KEPLI_HOSM_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const complex* in, complex* out,
                                              std::size_t count) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
@@ -24,7 +24,7 @@ KEPLI_HOSM_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const c
 }
 
 // The same in place.
-KEPLI_HOSM_VECTOR_CLONES void scale_spectrum_in_place(const double* __restrict g, cplx* in_out,
+KEPLI_HOSM_VECTOR_CLONES void scale_spectrum_in_place(const double* __restrict g, complex* in_out,
                                                       std::size_t count) {
   double* __restrict b = reinterpret_cast<double*>(in_out);
   for (std::size_t i = 0; i < count; ++i) {
@@ -34,7 +34,7 @@ KEPLI_HOSM_VECTOR_CLONES void scale_spectrum_in_place(const double* __restrict g
 }
 
 // out = i k in: (re, im) -> (-k im, k re).
-KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum(const double* __restrict k, const cplx* in, cplx* out,
+KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum(const double* __restrict k, const complex* in, complex* out,
                                                   std::size_t count) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
@@ -48,14 +48,14 @@ KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum(const double* __restrict k, co
 // scale_spectrum and derivative_spectrum of count entries that are zero,
 // which are not read: the multiplier times +0 as the full forms give it
 // (with its sign, or a NaN of an infinite multiplier).
-KEPLI_HOSM_VECTOR_CLONES void scale_zero_spectrum(const double* __restrict g, cplx* out, std::size_t count) {
+KEPLI_HOSM_VECTOR_CLONES void scale_zero_spectrum(const double* __restrict g, complex* out, std::size_t count) {
   double* __restrict b = reinterpret_cast<double*>(out);
   for (std::size_t i = 0; i < count; ++i) {
     b[2 * i] = g[i] * 0.0;
     b[2 * i + 1] = g[i] * 0.0;
   }
 }
-KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict k, cplx* out,
+KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict k, complex* out,
                                                        std::size_t count) {
   double* __restrict b = reinterpret_cast<double*>(out);
   for (std::size_t i = 0; i < count; ++i) {
@@ -65,7 +65,7 @@ KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict 
 }
 
 // derivative_spectrum and derivative_zero_spectrum with one k for all entries.
-KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum_uniform(double k, const cplx* in, cplx* out,
+KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum_uniform(double k, const complex* in, complex* out,
                                                           std::size_t count) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
@@ -75,7 +75,7 @@ KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum_uniform(double k, const cplx* 
     b[2 * i + 1] = k * re;
   }
 }
-KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum_uniform(double k, cplx* out, std::size_t count) {
+KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum_uniform(double k, complex* out, std::size_t count) {
   double* __restrict b = reinterpret_cast<double*>(out);
   const double re = -(k * 0.0), im = k * 0.0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -124,22 +124,6 @@ std::size_t ext_row(int q, int ny, int ny_ext) {
 }
 
 }  // namespace
-
-hosm_module_state make_hosm_module_state(const grid& ext) {
-  hosm_module_state s;
-  s.hosm_k_abs = ext.get_k();
-  s.hosm_tanh_kh = ext.get_tanh_kh();
-  s.hosm_kx = ext.get_kx();
-  s.hosm_ky = ext.get_ky();
-  // The Nyquist modes of an even count have no derivative (their +k and -k
-  // parts cancel); |k| and tanh(|k| h) keep their values there.
-  const std::size_t nxh = std::size_t(ext.nxh), ny = std::size_t(ext.ny);
-  if (ext.nx_even)
-    for (std::size_t j = 0; j < ny; ++j) s.hosm_kx[j * nxh + nxh - 1] = 0.0;
-  if (ext.ny % 2 == 0)
-    for (std::size_t i = 0; i < nxh; ++i) s.hosm_ky[std::size_t(ext.nyh - 1) * nxh + i] = 0.0;
-  return s;
-}
 
 hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, std::int32_t order)
     : fft_(sim.nx, sim.ny, ext.nx, ext.ny),
@@ -218,13 +202,13 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   // and, in its imaginary part, how often it was halved (a Nyquist mode split
   // between +N/2 and -N/2); the entries left zero are the padding's zeros.
   const std::size_t nxh_e = std::size_t(ext.nxh);
-  std::vector<cplx> named(nh_), padded(nh_ext_);
-  for (std::size_t j = 0; j < nh_; ++j) named[j] = cplx(double(j + 1), 1.0);
+  std::vector<complex> named(nh_), padded(nh_ext_);
+  for (std::size_t j = 0; j < nh_; ++j) named[j] = complex(double(j + 1), 1.0);
   fft_.spectrum_pad(named, padded);
   padded_row_filled_.assign(std::size_t(ext.ny), 0);
   bool runs = true;
   for (std::size_t e = 0; e < nh_ext_; ++e) {
-    if (padded[e] == cplx()) continue;
+    if (padded[e] == complex()) continue;
     padded_row_filled_[e / nxh_e] = e % nxh_e + 1;
     int halvings = 0;
     for (double part = padded[e].imag(); part > 0.0 && part < 1.0 && halvings < 64; part *= 2.0) ++halvings;
@@ -240,9 +224,9 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   }
   // The runs must give the layer's padding bit for bit; else it is used
   // itself.
-  std::vector<cplx> by_runs(nh_ext_);
+  std::vector<complex> by_runs(nh_ext_);
   if (runs) pad_by_runs(named.data(), by_runs.data(), true);
-  if (!runs || std::memcmp(by_runs.data(), padded.data(), nh_ext_ * sizeof(cplx)) != 0) pad_runs_.clear();
+  if (!runs || std::memcmp(by_runs.data(), padded.data(), nh_ext_ * sizeof(complex)) != 0) pad_runs_.clear();
   // The slopes' wavenumbers row by row: kx is the same in every row and ky
   // one value a row on the grids of make_hosm_module_state, so their passes
   // need not read arrays as large as the spectrum.
@@ -250,7 +234,7 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   ky_rows_ = wavenumber_rows(state_.hosm_ky, nxh_e);
   // The padded spectra of eta and psi keep the padding's zeros from here on;
   // each call writes only the runs.
-  const std::vector<cplx> no_modes(nh_);
+  const std::vector<complex> no_modes(nh_);
   fft_.spectrum_pad(no_modes, ws_.etah_ext);
   fft_.spectrum_pad(no_modes, ws_.psih_ext);
 }
@@ -270,27 +254,27 @@ std::vector<hosm_rhs::wavenumber_row> hosm_rhs::wavenumber_rows(const std::vecto
   return rows;
 }
 
-void hosm_rhs::pad_by_runs(const cplx* A, cplx* R, bool zeros) const {
+void hosm_rhs::pad_by_runs(const complex* A, complex* R, bool zeros) const {
   std::size_t next = 0;  // the entry after the last run
   for (const pad_run& r : pad_runs_) {
-    if (zeros) std::memset(static_cast<void*>(R + next), 0, (r.to - next) * sizeof(cplx));  // +0, +0
-    const cplx* a = A + r.from;
-    cplx* b = R + r.to;
+    if (zeros) std::memset(static_cast<void*>(R + next), 0, (r.to - next) * sizeof(complex));  // +0, +0
+    const complex* a = A + r.from;
+    complex* b = R + r.to;
     if (r.halvings == 0) {
       std::copy(a, a + r.count, b);
     } else {
       for (std::size_t i = 0; i < r.count; ++i) {
-        cplx c = a[i];
-        for (int h = 0; h < r.halvings; ++h) c = cplx(c.real() * 0.5, c.imag() * 0.5);
+        complex c = a[i];
+        for (int h = 0; h < r.halvings; ++h) c = complex(c.real() * 0.5, c.imag() * 0.5);
         b[i] = c;
       }
     }
     next = r.to + r.count;
   }
-  if (zeros) std::memset(static_cast<void*>(R + next), 0, (nh_ext_ - next) * sizeof(cplx));
+  if (zeros) std::memset(static_cast<void*>(R + next), 0, (nh_ext_ - next) * sizeof(complex));
 }
 
-void hosm_rhs::pad_spectrum(std::span<const cplx> A, std::span<cplx> R, bool zeros) {
+void hosm_rhs::pad_spectrum(std::span<const complex> A, std::span<complex> R, bool zeros) {
   if (pad_runs_.empty())
     fft_.spectrum_pad(A, R);
   else
@@ -305,17 +289,10 @@ double hosm_rhs::ramp_factor(double t, double ta, std::int32_t na) {
   return 1.0 - std::exp(-integer_power(at / ta, na));
 }
 
-std::int64_t hosm_rhs::ext_transform_count(std::int32_t M, std::int32_t ndim) {
-  if (M < 2) return 0;  // the linear model needs no products
-  const std::int64_t m = M;
-  // recursion + eta on the extended grid + slopes + two restrictions
-  return m * (m + 1) / 2 + (m - 1) + 1 + 2 * std::int64_t(ndim) + 2;
-}
-
-void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
+void hosm_rhs::derivative(std::span<const complex> spectrum, const std::vector<double>& k,
                           const std::vector<wavenumber_row>& rows, std::span<double> out) {
-  const cplx* in = spectrum.data();
-  cplx* spec = ws_.spec.data();
+  const complex* in = spectrum.data();
+  complex* spec = ws_.spec.data();
   const std::size_t row_length = nh_ext_ / rows.size();
   padded_pass<false>(
       padded_row_filled_, row_length,
@@ -336,16 +313,16 @@ void hosm_rhs::derivative(std::span<const cplx> spectrum, const std::vector<doub
   fft_.backward_ext_destroying(ws_.spec, out);
 }
 
-void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                  std::int32_t M, std::span<double> w_order) {
   vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, /*padded=*/false, /*last_sums=*/true);
 }
 
-void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                            std::int32_t M, std::span<double> w_order, bool padded,
                                            bool last_sums) {
   const std::size_t ne = n_ext_, nhe = nh_ext_;
-  cplx* spec = ws_.spec.data();
+  complex* spec = ws_.spec.data();
   for (std::int32_t m = 1; m <= M; ++m) {
     const bool last = m == M;
     double* w = w_order.data() + std::size_t(m - 1) * ne;
@@ -354,7 +331,7 @@ void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std:
     for (std::int32_t n = 1; n <= m; ++n) {
       const std::int32_t src_order = m - n + 1;  // D_n of phi^(src_order)
       const double* g = dz_[std::size_t(n - 1)].data();
-      const cplx* src =
+      const complex* src =
           src_order == 1 ? psih_ext.data() : ws_.phih.data() + std::size_t(src_order - 2) * nhe;
       if (src_order > 1 && src_order == M)
         scale_spectrum_in_place(g, spec, nhe);  // the last potential, in spec
@@ -381,17 +358,17 @@ void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std:
     // starts from.
     double* next = ws_.d.data() + std::size_t(m - 1) * ne;
     taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w, next);
-    cplx* next_h = m + 1 == M ? spec : ws_.phih.data() + std::size_t(m - 1) * nhe;
-    fft_.forward_ext(std::span<const double>(next, ne), std::span<cplx>(next_h, nhe));
+    complex* next_h = m + 1 == M ? spec : ws_.phih.data() + std::size_t(m - 1) * nhe;
+    fft_.forward_ext(std::span<const double>(next, ne), std::span<complex>(next_h, nhe));
   }
 }
 
-void hosm_rhs::vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+void hosm_rhs::vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                            std::int32_t M, std::span<double> w_order) {
   vardepth_.vertical_velocity_vardepth1(fft_, eta_ext, psih_ext, M, w_order);
 }
 
-void hosm_rhs::vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+void hosm_rhs::vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                            std::int32_t M, std::span<double> w_order) {
   vardepth_.vertical_velocity_vardepth2(fft_, eta_ext, psih_ext, M, w_order);
 }
@@ -523,8 +500,8 @@ void hosm_rhs::nonlinear_terms(std::span<double> w_order, std::int32_t M,
   }
 }
 
-void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
-                           std::span<const cplx> psih_ext, std::span<double> w_order,
+void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const complex> etah_ext,
+                           std::span<const complex> psih_ext, std::span<double> w_order,
                            std::span<double> n_eta, std::span<double> n_psi, std::int32_t M,
                            std::span<double> eta_x, std::span<double> psi_x) {
   // Over constant depth the last order's Taylor sums are formed in the same
@@ -545,8 +522,8 @@ void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx
   nonlinear_terms(w_order, M, eta_x, psi_x, {}, {}, n_eta, n_psi, eta_ext, last_sums_later);
 }
 
-void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
-                           std::span<const cplx> psih_ext, std::span<double> w_order,
+void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const complex> etah_ext,
+                           std::span<const complex> psih_ext, std::span<double> w_order,
                            std::span<double> n_eta, std::span<double> n_psi, std::int32_t M) {
   const bool last_sums_later = M >= 2;  // formed with the nonlinear terms
   vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, /*padded=*/true, !last_sums_later);
@@ -585,7 +562,7 @@ void hosm_rhs::add_breaking_terms(double t, std::int32_t model, std::int32_t M) 
   if (!breaking_.any_viscosity()) return;
   // Second x derivatives: -kx^2 times each mode.
   const double* kx = state_.hosm_kx.data();
-  auto second_derivative = [&](const buffer<cplx>& spectrum, const buffer<double>& out) {
+  auto second_derivative = [&](const buffer<complex>& spectrum, const buffer<double>& out) {
     for (std::size_t i = 0; i < nh_ext_; ++i) ws_.spec[i] = -(kx[i] * kx[i]) * spectrum[i];
     fft_.backward_ext_destroying(ws_.spec, out);
   };
@@ -683,7 +660,7 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
   // Only the modes the simulation grid keeps are scaled by the point count.
   fft_.forward_truncated(n_eta(), ws_.eta_t_h);
   fft_.forward_truncated(n_psi(), ws_.psi_t_h);
-  cplx* w1_h = ws_.w1_h.data();
+  complex* w1_h = ws_.w1_h.data();
   if (vardepth) {
     fft_.forward_truncated(std::span<const double>(ws_.w_order.data(), n_ext_), ws_.w1_h);
   } else if (influx) {
@@ -698,8 +675,8 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
   }
   const double r = ramp_factor(t, cfg.TA, cfg.NA);
   // The ramp and the linear vertical velocity in one pass over eta's modes.
-  cplx* eta_t_h = ws_.eta_t_h.data();
-  const cplx* psih = ws_.psih.data();
+  complex* eta_t_h = ws_.eta_t_h.data();
+  const complex* psih = ws_.psih.data();
   const double* lw = linear_w_.data();
   if (r != 1.0) {
     for (std::size_t i = 0; i < nh_; ++i) ws_.psi_t_h[i] *= r;

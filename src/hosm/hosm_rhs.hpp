@@ -47,48 +47,13 @@
 #include <vector>
 
 #include "hosm/hosm_breaking.hpp"
+#include "hosm/hosm_module_state.hpp"
 #include "hosm/hosm_vardepth.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
 
-using cplx = std::complex<double>;
-
-// Arrays that the right-hand side reads besides its arguments, filled once by
-// the model constructor: wavenumbers of the extended half spectrum, x fastest,
-// (nxh_ext, ny_ext).
-struct hosm_module_state {
-  bool hosm_use_influx = false;
-  std::int32_t hosm_vardepth = 0;
-  std::vector<double> hosm_k_abs;    // |k|
-  std::vector<double> hosm_tanh_kh;  // tanh(|k| h); 1 over infinite depth
-  std::vector<double> hosm_kx;       // kx, Nyquist column zero for even nx_ext
-  std::vector<double> hosm_ky;       // ky in FFT order, Nyquist row zero for even ny_ext
-
-  // Influx boundary: profiles of nx values on the simulation grid, and the
-  // source signal at the sample times.
-  std::vector<double> hosm_infl_ramp;     // weight of the nonlinear terms at the grid points
-  std::vector<double> hosm_infl_ramp_ext; // the same at the extended grid's points (nx_ext),
-                                          // the one the right-hand side applies
-  std::vector<double> hosm_infl_damping;  // damping rate (1/s) of eta and psi
-  std::vector<double> hosm_infl_shape;    // 1 at the influx point, 0 elsewhere
-  std::vector<double> hosm_infl_time;     // increasing sample times
-  std::vector<double> hosm_infl_signal;   // source per unit length at those times
-
-  // Variable depth (see hosm/hosm_vardepth.hpp). First formulation:
-  // hosm_tanh_kh holds tanh(|k| h0).
-  double hosm_h0 = 0.0;                    // reference depth
-  std::vector<double> hosm_depth_ext;      // h(x) at the extended grid's points
-  std::vector<double> hosm_sech_kh;        // 1/cosh(|k| h0)
-  // Second formulation: T_min, T_ref, T_max (tanh(|k| h_j)/|k|, 1 at k = 0),
-  // tanh(|k| h_min), tanh(|k| h_ref), tanh(|k| h_max) on the extended half
-  // spectrum; weights w_min, w_ref, w_max at the extended grid's points.
-  std::array<std::vector<double>, 9> hosm_vardepth2_coef;
-};
-
-// Fills the module state from the extended grid: |k|, tanh(|k| h), kx and ky,
-// with the derivative wavenumbers' Nyquist entries zeroed.
-hosm_module_state make_hosm_module_state(const grid& grid_ext);
 
 class hosm_rhs {
  public:
@@ -102,24 +67,24 @@ class hosm_rhs {
 
   // Order-by-order vertical velocity at the free surface on the extended
   // grid: w_order holds M fields (nx_ext, ny_ext), field m-1 of order m.
-  void vertical_velocity(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+  void vertical_velocity(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                          std::int32_t M, std::span<double> w_order);
   // The same over the bathymetry, first and second formulation.
-  void vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+  void vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                    std::int32_t M, std::span<double> w_order);
-  void vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+  void vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                    std::int32_t M, std::span<double> w_order);
 
   // Nonlinear parts (orders 2..M) of d eta/dt and d psi/dt on the extended
   // grid from eta_ext and the padded spectra of eta and psi. w_order receives
   // the vertical velocities; n_eta excludes W_1, n_psi excludes -g eta. The
   // one-dimensional core also hands out the x slopes (formed when M >= 2).
-  void rhs_core_1d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
-                   std::span<const cplx> psih_ext, std::span<double> w_order,
+  void rhs_core_1d(std::span<const double> eta_ext, std::span<const complex> etah_ext,
+                   std::span<const complex> psih_ext, std::span<double> w_order,
                    std::span<double> n_eta, std::span<double> n_psi, std::int32_t M,
                    std::span<double> eta_x, std::span<double> psi_x);
-  void rhs_core_2d(std::span<const double> eta_ext, std::span<const cplx> etah_ext,
-                   std::span<const cplx> psih_ext, std::span<double> w_order,
+  void rhs_core_2d(std::span<const double> eta_ext, std::span<const complex> etah_ext,
+                   std::span<const complex> psih_ext, std::span<double> w_order,
                    std::span<double> n_eta, std::span<double> n_psi, std::int32_t M);
 
   // Start-up weight of the nonlinear terms at time t from TA and NA:
@@ -135,11 +100,7 @@ class hosm_rhs {
   // The transforms between the two grids this object works with.
   fft_layer& transforms() { return fft_; }
   std::int32_t order() const { return order_; }
-  std::size_t ext_size() const { return n_ext_; }
   std::size_t ext_half_size() const { return nh_ext_; }
-
-  // Extended-grid transforms a call of rhs makes (for the benchmark).
-  static std::int64_t ext_transform_count(std::int32_t M, std::int32_t ndim);
 
  private:
   // A wavenumber array row by row: row q's values start at entry start (row
@@ -152,12 +113,12 @@ class hosm_rhs {
                                                      std::size_t row_length);
   std::vector<wavenumber_row> kx_rows_, ky_rows_;
   // The field of i k times a padded extended spectrum (rows: those of k).
-  void derivative(std::span<const cplx> spectrum, const std::vector<double>& k,
+  void derivative(std::span<const complex> spectrum, const std::vector<double>& k,
                   const std::vector<wavenumber_row>& rows, std::span<double> out);
   // vertical_velocity, on a padded psih_ext when padded; without last_sums
   // the last order's Taylor sums are left to nonlinear_terms (its derivative
   // fields in d_fields_).
-  void vertical_velocity_recursion(std::span<const double> eta_ext, std::span<const cplx> psih_ext,
+  void vertical_velocity_recursion(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                    std::int32_t M, std::span<double> w_order, bool padded, bool last_sums);
   void nonlinear_terms(std::span<double> w_order, std::int32_t M,
                        std::span<const double> eta_x, std::span<const double> psi_x,
@@ -197,8 +158,8 @@ class hosm_rhs {
   std::vector<pad_run> pad_runs_;
   // R = the padded A; its zeros are written only when zeros (else R holds
   // them already).
-  void pad_by_runs(const cplx* A, cplx* R, bool zeros) const;
-  void pad_spectrum(std::span<const cplx> A, std::span<cplx> R, bool zeros);
+  void pad_by_runs(const complex* A, complex* R, bool zeros) const;
+  void pad_spectrum(std::span<const complex> A, std::span<complex> R, bool zeros);
   std::vector<const double*> w_fields_;  // the M fields of w_order
   std::vector<const double*> d_fields_;  // derivative fields of one order
 
@@ -214,11 +175,11 @@ class hosm_rhs {
     operator std::span<const T>() const { return {a.data(), a.size()}; }
   };
   struct workspace {
-    buffer<cplx> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
-    buffer<cplx> w1_h;                          // W_1 restricted (influx, variable depth)
+    buffer<complex> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
+    buffer<complex> w1_h;                          // W_1 restricted (influx, variable depth)
     buffer<double> w1;                          // W_1 on the simulation grid (influx)
-    buffer<cplx> etah_ext, psih_ext, spec;      // extended half spectra
-    buffer<cplx> phih;                          // phi^(2..order-1) at z = 0
+    buffer<complex> etah_ext, psih_ext, spec;      // extended half spectra
+    buffer<complex> phih;                          // phi^(2..order-1) at z = 0
     // d: derivative fields D_2..D_M, the next potential in D_(m+1); the
     // first two hold the nonlinear terms once the last order's Taylor sums
     // have read them (n_eta, n_psi), so there are two at least.

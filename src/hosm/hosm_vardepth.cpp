@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/state/config.hpp"
-#include "hosm/hosm_rhs.hpp"
+#include "hosm/hosm_module_state.hpp"
 #include "hosm/taylor_sums.hpp"
+#include "state/config.hpp"
 
 namespace {
 
 // out = g in, a real multiplier of each complex value.
-void scale(const std::vector<double>& g, const cplx* in, cplx* out, std::size_t count) {
+void scale(const std::vector<double>& g, const complex* in, complex* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) out[i] = g[i] * in[i];
 }
 // out += g in.
-void add_scaled(const std::vector<double>& g, const cplx* in, cplx* out, std::size_t count) {
+void add_scaled(const std::vector<double>& g, const complex* in, complex* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) out[i] += g[i] * in[i];
 }
 // out = i g in: (re, im) -> (-g im, g re).
-void scale_i(const std::vector<double>& g, const cplx* in, cplx* out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) out[i] = cplx(-(g[i] * in[i].imag()), g[i] * in[i].real());
+void scale_i(const std::vector<double>& g, const complex* in, complex* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = complex(-(g[i] * in[i].imag()), g[i] * in[i].real());
 }
 
 std::vector<double> product(const std::vector<double>& a, const std::vector<double>& b) {
@@ -43,9 +43,9 @@ hosm_vardepth::hosm_vardepth(const grid& ext, const hosm_module_state& state, st
     if (n > 0) fac *= double(n);
     inv_fact_[n] = 1.0 / fac;
   }
-  spec_ = fftw_array<cplx>(nh_);
-  spec2_ = fftw_array<cplx>(nh_);
-  phih_ = fftw_array<cplx>((M > 1 ? M - 1 : 1) * nh_);
+  spec_ = fftw_array<complex>(nh_);
+  spec2_ = fftw_array<complex>(nh_);
+  phih_ = fftw_array<complex>((M > 1 ? M - 1 : 1) * nh_);
   dw_ = fftw_array<double>((M > 1 ? M - 1 : 1) * ne_);
   phi_next_ = fftw_array<double>(ne_);
   acc_ = fftw_array<double>(ne_);
@@ -68,7 +68,7 @@ hosm_vardepth::hosm_vardepth(const grid& ext, const hosm_module_state& state, st
       surface_dz_[n - 1] = n % 2 == 1 ? product(tanh_, kn[n]) : kn[n];
       if (n % 2 == 1) bottom_dz_[n - 1] = product(sech_, kn[n]);
     }
-    bh_ = fftw_array<cplx>(M * nh_);
+    bh_ = fftw_array<complex>(M * nh_);
     prepare_bed_terms(config().MB);
   } else {
     dz2_.resize(M);
@@ -81,7 +81,7 @@ hosm_vardepth::hosm_vardepth(const grid& ext, const hosm_module_state& state, st
       w_[j] = c[8 - j];
     }
     ux_ = fftw_array<double>(ne_);
-    input_ = fftw_array<cplx>(nh_);
+    input_ = fftw_array<complex>(nh_);
   }
 }
 
@@ -105,12 +105,12 @@ void hosm_vardepth::prepare_bed_terms(std::int32_t mb) {
     delta_pow_[m].resize(ne_);
     for (std::size_t i = 0; i < ne_; ++i) delta_pow_[m][i] = dm[i] / fac;
   }
-  bterm_ = fftw_array<cplx>(n * nh_);
+  bterm_ = fftw_array<complex>(n * nh_);
 }
 
-void hosm_vardepth::hosm_vardepth1_terms(fft_layer& fft, std::span<const cplx> ah, std::span<cplx> bh) {
+void hosm_vardepth::hosm_vardepth1_terms(fft_layer& fft, std::span<const complex> ah, std::span<complex> bh) {
   if (config().MB != mb_) prepare_bed_terms(config().MB);
-  std::fill(bh.begin(), bh.end(), cplx(0.0, 0.0));
+  std::fill(bh.begin(), bh.end(), complex(0.0, 0.0));
   const std::size_t mb = std::size_t(std::max<std::int32_t>(mb_, 0));
   double* acc = acc_.data();
   double* c = field_.data();
@@ -118,24 +118,24 @@ void hosm_vardepth::hosm_vardepth1_terms(fft_layer& fft, std::span<const cplx> a
     // The bed condition's terms of order m in delta, summed in physical
     // space: one forward transform per order.
     std::fill(acc, acc + ne_, 0.0);
-    auto add_term = [&](const std::vector<double>& g, const cplx* from, const std::vector<double>& dpow) {
+    auto add_term = [&](const std::vector<double>& g, const complex* from, const std::vector<double>& dpow) {
       scale_i(g, from, spec_.data(), nh_);
       fft.backward_ext_destroying({spec_.data(), nh_}, {c, ne_});
       for (std::size_t i = 0; i < ne_; ++i) acc[i] += dpow[i] * c[i];
     };
     if (m % 2 == 1) add_term(bed_a_[m], ah.data(), delta_pow_[m]);
     for (std::size_t j = 1; j < m; ++j) add_term(bed_c_[j], bterm_.data() + (m - j - 1) * nh_, delta_pow_[j]);
-    cplx* b = bterm_.data() + (m - 1) * nh_;
+    complex* b = bterm_.data() + (m - 1) * nh_;
     fft.forward_ext({acc, ne_}, {spec2_.data(), nh_});
     for (std::size_t p = 0; p < nh_; ++p) {
-      b[p] = cplx(-spec2_[p].imag(), spec2_[p].real());  // times i
+      b[p] = complex(-spec2_[p].imag(), spec2_[p].real());  // times i
       bh[p] += b[p];
     }
   }
 }
 
 void hosm_vardepth::vertical_velocity_vardepth1(fft_layer& fft, std::span<const double> eta_ext,
-                                                std::span<const cplx> psih_ext, std::int32_t M,
+                                                std::span<const complex> psih_ext, std::int32_t M,
                                                 std::span<double> w_order) {
   const std::size_t ne = ne_, nh = nh_;
   hosm_vardepth1_terms(fft, psih_ext, {bh_.data(), nh});
@@ -144,8 +144,8 @@ void hosm_vardepth::vertical_velocity_vardepth1(fft_layer& fft, std::span<const 
     double* w = w_order.data() + std::size_t(m - 1) * ne;
     for (std::int32_t n = 1; n <= m; ++n) {
       const std::int32_t src = m - n + 1;  // D_n of the potential of order src
-      const cplx* a = src == 1 ? psih_ext.data() : phih_.data() + std::size_t(src - 2) * nh;
-      const cplx* b = bh_.data() + std::size_t(src - 1) * nh;
+      const complex* a = src == 1 ? psih_ext.data() : phih_.data() + std::size_t(src - 2) * nh;
+      const complex* b = bh_.data() + std::size_t(src - 1) * nh;
       double* dw = n == 1 ? w : dw_.data() + std::size_t(n - 2) * ne;
       dw_fields_[std::size_t(n - 1)] = dw;
       // D_n of the whole potential, surface and bottom modes; the bottom
@@ -158,14 +158,14 @@ void hosm_vardepth::vertical_velocity_vardepth1(fft_layer& fft, std::span<const 
     // surface value takes the same derivatives as the vertical velocity.
     taylor_sums(m, ne, eta_ext.data(), dw_fields_.data(), inv_fact_.data(), w, last ? nullptr : phi_next_.data());
     if (!last) {
-      cplx* next = phih_.data() + std::size_t(m - 1) * nh;
+      complex* next = phih_.data() + std::size_t(m - 1) * nh;
       fft.forward_ext({phi_next_.data(), ne}, {next, nh});
       hosm_vardepth1_terms(fft, {next, nh}, {bh_.data() + std::size_t(m) * nh, nh});
     }
   }
 }
 
-void hosm_vardepth::hosm_vardepth2_terms(fft_layer& fft, std::span<const cplx> dh, std::span<double> dz) {
+void hosm_vardepth::hosm_vardepth2_terms(fft_layer& fft, std::span<const complex> dh, std::span<double> dz) {
   const std::size_t ne = ne_, nh = nh_;
   double* ux = ux_.data();
   double* acc = acc_.data();
@@ -182,7 +182,7 @@ void hosm_vardepth::hosm_vardepth2_terms(fft_layer& fft, std::span<const cplx> d
   }
   // The spectrum of s = 1/2 (sum_j w_j T_j(u_x) + sum_j T_j(w_j u_x)): the
   // second sum is formed in wavenumber space.
-  cplx* s = spec2_.data();
+  complex* s = spec2_.data();
   fft.forward_ext({acc, ne}, {s, nh});
   for (std::size_t q = 0; q < nh; ++q) s[q] *= 0.5;
   for (std::size_t j = 0; j < 3; ++j) {
@@ -193,12 +193,12 @@ void hosm_vardepth::hosm_vardepth2_terms(fft_layer& fft, std::span<const cplx> d
     for (std::size_t q = 0; q < nh; ++q) s[q] += (0.5 * tj[q]) * spec_[q];
   }
   // dz = -d/dx s.
-  for (std::size_t q = 0; q < nh; ++q) s[q] = cplx(k_[q] * s[q].imag(), -(k_[q] * s[q].real()));
+  for (std::size_t q = 0; q < nh; ++q) s[q] = complex(k_[q] * s[q].imag(), -(k_[q] * s[q].real()));
   fft.backward_ext_destroying({s, nh}, dz);
 }
 
 void hosm_vardepth::vertical_velocity_vardepth2(fft_layer& fft, std::span<const double> eta_ext,
-                                                std::span<const cplx> psih_ext, std::int32_t M,
+                                                std::span<const complex> psih_ext, std::int32_t M,
                                                 std::span<double> w_order) {
   const std::size_t ne = ne_, nh = nh_;
   for (std::int32_t m = 1; m <= M; ++m) {
@@ -206,7 +206,7 @@ void hosm_vardepth::vertical_velocity_vardepth2(fft_layer& fft, std::span<const 
     double* w = w_order.data() + std::size_t(m - 1) * ne;
     for (std::int32_t n = 1; n <= m; ++n) {
       const std::int32_t src = m - n + 1;  // D_n of the potential of order src
-      const cplx* a = src == 1 ? psih_ext.data() : phih_.data() + std::size_t(src - 2) * nh;
+      const complex* a = src == 1 ? psih_ext.data() : phih_.data() + std::size_t(src - 2) * nh;
       double* d = n == 1 ? w : dw_.data() + std::size_t(n - 2) * ne;
       dw_fields_[std::size_t(n - 1)] = d;
       // The operator works in spec_ and spec2_; its input has an array of its own.

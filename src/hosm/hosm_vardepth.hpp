@@ -56,11 +56,11 @@
 #include <span>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
 
-using cplx = std::complex<double>;
 struct hosm_module_state;
 
 class hosm_vardepth {
@@ -72,16 +72,16 @@ class hosm_vardepth {
 
   // w_order: M fields (nx_ext), field m-1 of order m; 1 <= M <= order.
   void vertical_velocity_vardepth1(fft_layer& fft, std::span<const double> eta_ext,
-                                   std::span<const cplx> psih_ext, std::int32_t M, std::span<double> w_order);
+                                   std::span<const complex> psih_ext, std::int32_t M, std::span<double> w_order);
   void vertical_velocity_vardepth2(fft_layer& fft, std::span<const double> eta_ext,
-                                   std::span<const cplx> psih_ext, std::int32_t M, std::span<double> w_order);
+                                   std::span<const complex> psih_ext, std::int32_t M, std::span<double> w_order);
 
   // Bottom-mode spectrum B (nxh_ext) of the surface-mode spectrum ah over
   // the module state's bed height h0 - h(x).
-  void hosm_vardepth1_terms(fft_layer& fft, std::span<const cplx> ah, std::span<cplx> bh);
+  void hosm_vardepth1_terms(fft_layer& fft, std::span<const complex> ah, std::span<complex> bh);
   // The blended first vertical derivative G(u) (nx_ext) of the field whose
   // half spectrum is dh.
-  void hosm_vardepth2_terms(fft_layer& fft, std::span<const cplx> dh, std::span<double> dz);
+  void hosm_vardepth2_terms(fft_layer& fft, std::span<const complex> dh, std::span<double> dz);
 
   std::int32_t formulation() const { return formulation_; }
 
@@ -110,7 +110,7 @@ class hosm_vardepth {
   std::vector<double> w_[3], factor_[3], over_k_[3];  // max, ref, min
 
   // Work arrays.
-  fftw_array<cplx> spec_, spec2_, input_, phih_, bh_, bterm_;
+  fftw_array<complex> spec_, spec2_, input_, phih_, bh_, bterm_;
   fftw_array<double> dw_, phi_next_, acc_, field_, ux_;
   std::vector<const double*> dw_fields_;
 };

@@ -5,13 +5,14 @@
 #include <numeric>
 #include <string>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "hosm/data_pairs.hpp"
 #include "hosm/wavenumber_iteration.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/interpolation.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::int64_t nearest_point(const std::vector<double>& x, double v) {
 }
 
 // First index of the line of largest modulus.
-std::size_t peak_line(const std::vector<std::complex<double>>& s) {
+std::size_t peak_line(const std::vector<complex>& s) {
   std::size_t best = 0;
   for (std::size_t i = 1; i < s.size(); ++i)
     if (std::abs(s[i]) > std::abs(s[best])) best = i;
@@ -124,7 +125,7 @@ influx::influx(const grid& sim) {
   spectrum = fft_r2c_1d_any(elevation);
   // Elevations near the largest double overflow the mean or the transform;
   // a spectrum that is not a number has no peak either, for another reason.
-  const auto finite = [](std::complex<double> s) { return std::isfinite(std::abs(s)); };
+  const auto finite = [](complex s) { return std::isfinite(std::abs(s)); };
   if (!std::all_of(spectrum.begin(), spectrum.end(), finite)) {
     io::write_free(listing, "The elevation in the influxing file ", file, " is too large to transform.");
     error_stop();
@@ -210,7 +211,7 @@ std::vector<double> influx::influx_indicator() const {
 
 std::vector<double> influx::source_series(double h) const {
   const double g = config().G;
-  std::vector<std::complex<double>> s = spectrum;
+  std::vector<complex> s = spectrum;
   // Group velocity of each line; the mean line moves at the long-wave speed.
   for (std::size_t i = 0; i < s.size(); ++i) {
     const double w = omega[i];

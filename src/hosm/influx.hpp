@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
 
 class influx {
@@ -87,7 +88,7 @@ class influx {
   double nladjust_length = 0.0;     // a grid coordinate (m)
   std::vector<double> time;         // n_time equally spaced sample times
   std::vector<double> elevation;    // the series, mean removed, then tapered
-  std::vector<std::complex<double>> spectrum;  // of elevation, divided by n_time
+  std::vector<complex> spectrum;  // of elevation, divided by n_time
   std::vector<double> omega;        // i domega, i = 0..n_freq-1
   std::vector<double> x;            // the grid's x coordinates (nx)
   double lx = 0.0;

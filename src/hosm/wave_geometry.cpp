@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

@@ -4,17 +4,14 @@
 #include <cmath>
 #include <utility>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
-#include "driver/state/stop_signal.hpp"
-#include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "hosm/depth.hpp"
 #include "hosm/influx.hpp"
 #include "hosm/wave_geometry.hpp"
-#include "numerics/ode_solver_ode113.hpp"
-#include "numerics/ode_solver_rkf45.hpp"
-#include "numerics/ode_solver_rkf45step.hpp"
+#include "numerics/ode_solver_factory.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 
 namespace {
 
@@ -149,18 +146,9 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
     ++*count;
   };
 
-  const int neqn = static_cast<int>(2 * n);
-  const std::string_view name = text::trim_blanks(odesolver);
-  if (name == "ode113") {
-    solver_ = std::make_unique<ode_solver_ode113>(neqn, std::move(callback), relt, abst);
-  } else if (name == "rkf45") {
-    solver_ = std::make_unique<ode_solver_rkf45>(neqn, std::move(callback), relt, abst);
-  } else if (name == "rkf45_step") {
-    const double e0 = (breaking == 1 || breaking == 2) ? energy() : 0.0;
-    solver_ = std::make_unique<ode_solver_rkf45step>(std::move(callback), dt, sim, breaking, e0);
-  } else {
-    stop_with(io::free_line(": Invalid choice of odesolver in wave_model_hosm::constructor."));
-  }
+  solver_ = make_ode_solver(odesolver, 2 * n, std::move(callback), relt, abst,
+                            {dt, sim, breaking, [this] { return energy(); }});
+  if (!solver_) stop_with(io::free_line(": Invalid choice of odesolver in wave_model_hosm::constructor."));
 }
 
 wave_model_hosm::~wave_model_hosm() = default;
@@ -184,7 +172,7 @@ std::vector<double> wave_model_hosm::get_psi() { return {y_.begin() + n, y_.end(
 std::vector<double> wave_model_hosm::get_eta_t() { return {yp_.begin(), yp_.begin() + n}; }
 std::vector<double> wave_model_hosm::get_psi_t() { return {yp_.begin() + n, yp_.end()}; }
 
-std::vector<wave_model::complex> wave_model_hosm::cached_spectrum(std::span<const double> field,
+std::vector<complex> wave_model_hosm::cached_spectrum(std::span<const double> field,
                                                                   std::vector<complex>& cache, bool& valid) {
   if (!valid) {
     rhs_->transforms().forward(field, cache);
@@ -193,12 +181,12 @@ std::vector<wave_model::complex> wave_model_hosm::cached_spectrum(std::span<cons
   return cache;
 }
 
-std::vector<wave_model::complex> wave_model_hosm::get_etah() { return cached_spectrum(eta(), etah_, etah_valid); }
-std::vector<wave_model::complex> wave_model_hosm::get_psih() { return cached_spectrum(psi(), psih_, psih_valid); }
-std::vector<wave_model::complex> wave_model_hosm::get_etah_t() {
+std::vector<complex> wave_model_hosm::get_etah() { return cached_spectrum(eta(), etah_, etah_valid); }
+std::vector<complex> wave_model_hosm::get_psih() { return cached_spectrum(psi(), psih_, psih_valid); }
+std::vector<complex> wave_model_hosm::get_etah_t() {
   return cached_spectrum(eta_t(), etah_t_, etah_t_valid);
 }
-std::vector<wave_model::complex> wave_model_hosm::get_psih_t() {
+std::vector<complex> wave_model_hosm::get_psih_t() {
   return cached_spectrum(psi_t(), psih_t_, psih_t_valid);
 }
 

@@ -30,6 +30,7 @@
 
 #include "hosm/hosm_rhs.hpp"
 #include "models/wave_model.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/ode_solver.hpp"
 
 class wave_model_hosm final : public wave_model {

@@ -53,7 +53,7 @@ double initial_condition::peak_omega() const {
   return h <= 0.0 ? std::sqrt(g * k) : std::sqrt(g * k * std::tanh(k * h));
 }
 
-std::vector<initial_condition::complex> initial_condition::spectrum_to_amplitudes(std::span<const double> S,
+std::vector<complex> initial_condition::spectrum_to_amplitudes(std::span<const double> S,
                                                                                   bool rand_amp) const {
   std::vector<complex> a(S.size());
   for (std::size_t q = 1; q < S.size(); ++q) {
@@ -64,7 +64,7 @@ std::vector<initial_condition::complex> initial_condition::spectrum_to_amplitude
   return a;  // bin k = 0 (q = 0) holds no wave
 }
 
-std::vector<initial_condition::complex> initial_condition::assemble_amplitudes(std::span<const complex> E,
+std::vector<complex> initial_condition::assemble_amplitudes(std::span<const complex> E,
                                                                                std::span<const complex> V) const {
   const std::int64_t nxs = nx;
   const std::int64_t nys = ny;
@@ -102,7 +102,7 @@ std::vector<initial_condition::complex> initial_condition::assemble_amplitudes(s
   return a;
 }
 
-std::vector<initial_condition::complex> initial_condition::fields_to_amplitudes(std::span<const double> eta,
+std::vector<complex> initial_condition::fields_to_amplitudes(std::span<const double> eta,
                                                                                 std::span<const double> psi) const {
   std::vector<complex> E = fft_forward(eta);
   std::vector<complex> V = fft_forward(psi);
@@ -114,7 +114,7 @@ std::vector<initial_condition::complex> initial_condition::fields_to_amplitudes(
   return assemble_amplitudes(E, V);
 }
 
-std::vector<initial_condition::complex> initial_condition::eta_to_amplitudes(std::span<const double> eta) const {
+std::vector<complex> initial_condition::eta_to_amplitudes(std::span<const double> eta) const {
   std::vector<complex> B = fft_forward(eta);
   for (std::size_t q = 0; q < B.size(); ++q) B[q] *= sqrt_2g_omega[q];
   // With E = V = B every sum is 2B, every conjugate difference 0, and a bin
@@ -122,7 +122,7 @@ std::vector<initial_condition::complex> initial_condition::eta_to_amplitudes(std
   return assemble_amplitudes(B, B);
 }
 
-std::vector<initial_condition::complex> initial_condition::field_to_amplitudes(std::span<const double> f) const {
+std::vector<complex> initial_condition::field_to_amplitudes(std::span<const double> f) const {
   return eta_to_amplitudes(f);
 }
 

@@ -20,12 +20,11 @@
 #include <span>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
 
 class initial_condition {
  public:
-  using complex = std::complex<double>;
-
   virtual ~initial_condition() = default;
 
   // The variance spectrum of the sea state, (nx, ny).

@@ -6,14 +6,13 @@
 #include <cstddef>
 #include <span>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
-
-using complex = std::complex<double>;
 
 // 1e-5 held in single precision: how far a record's coordinate may lie from
 // its grid position or wavenumber.
@@ -274,7 +273,7 @@ std::vector<double> initial_condition_fromfile::get_spectrum() const {
   return S;
 }
 
-std::vector<initial_condition::complex> initial_condition_fromfile::get_amplitudes() const {
+std::vector<complex> initial_condition_fromfile::get_amplitudes() const {
   require_known_layout();
   switch (init_fmt) {
     case 0:

@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "initial/initial_condition.hpp"
+#include "numerics/complex.hpp"
 
 class initial_condition_fromfile final : public initial_condition {
  public:

@@ -12,7 +12,7 @@ std::vector<double> initial_condition_influx::get_spectrum() const {
   return std::vector<double>(static_cast<std::size_t>(nx * ny), 0.0);
 }
 
-std::vector<initial_condition::complex> initial_condition_influx::get_amplitudes() const {
+std::vector<complex> initial_condition_influx::get_amplitudes() const {
   return std::vector<complex>(static_cast<std::size_t>(nx * ny));
 }
 

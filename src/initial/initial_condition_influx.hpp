@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "initial/initial_condition.hpp"
+#include "numerics/complex.hpp"
 
 class initial_condition_influx final : public initial_condition {
  public:

@@ -4,7 +4,7 @@
 
 #include "numerics/fft.hpp"
 
-std::vector<initial_condition::complex> initial_condition_spectral::get_amplitudes() const {
+std::vector<complex> initial_condition_spectral::get_amplitudes() const {
   return spectrum_to_amplitudes(get_spectrum(), rand_amp);
 }
 

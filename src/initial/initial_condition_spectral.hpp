@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "initial/initial_condition.hpp"
+#include "numerics/complex.hpp"
 
 class initial_condition_spectral : public initial_condition {
  public:

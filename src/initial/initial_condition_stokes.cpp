@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "models/stokes.hpp"
+#include "numerics/complex.hpp"
 
 initial_condition_stokes::initial_condition_stokes(const grid& sim, double ac_in, double kcx_in, double kcy_in,
                                                    std::int32_t order_in) {
@@ -30,7 +31,7 @@ void initial_condition_stokes::get_fields(std::vector<double>& eta, std::vector<
     }
 }
 
-std::vector<initial_condition::complex> initial_condition_stokes::get_amplitudes() const {
+std::vector<complex> initial_condition_stokes::get_amplitudes() const {
   std::vector<double> eta, psi;
   get_fields(eta, psi);
   std::vector<complex> a = fields_to_amplitudes(eta, psi);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "initial/initial_condition.hpp"
+#include "numerics/complex.hpp"
 
 class initial_condition_stokes final : public initial_condition {
  public:

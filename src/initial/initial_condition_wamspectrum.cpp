@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <utility>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "initial/wam_spectrum_file.hpp"
 #include "numerics/interpolation.hpp"
+#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -173,7 +174,15 @@ std::vector<double> initial_condition_wamspectrum::get_spectrum() const {
       direction[q] = d;
     }
   }
-  std::vector<double> S = interp2(k_axis, theta_axis, table, k_abs, direction);
+  std::vector<double> S;
+  try {
+    S = interp2(k_axis, theta_axis, table, k_abs, direction);
+  } catch (run_error& e) {
+    // The stop that the interpolation raises names the file after its
+    // message, as the stop hook of naming does for the stops made here.
+    e.add(listing_free("File: ", initfile));
+    throw;
+  }
   const double area = dkx * dky;
   for (double& v : S) v *= area;
   // A long-crested sea runs towards positive x.

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

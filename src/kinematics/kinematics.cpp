@@ -1,9 +1,9 @@
 #include "kinematics/kinematics.hpp"
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
 #include "numerics/fft.hpp"
+#include "state/error_stop.hpp"
 
 void kinematics::init(const grid& sim, const grid& ext) {
   g = sim.g;
@@ -47,7 +47,7 @@ void kinematics::update(double time) {
   linear_eta_valid = linear_w_valid = false;
 }
 
-std::vector<kinematics::complex> kinematics::psih_ext() {
+std::vector<complex> kinematics::psih_ext() {
   return cached(psih_ext_valid, psih_ext_cache,
                 [&](std::vector<complex>& out) { fft_forward_to_ext(model->get_psi(), out); });
 }

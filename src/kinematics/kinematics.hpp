@@ -20,12 +20,11 @@
 #include <vector>
 
 #include "models/wave_model.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
 
 class kinematics {
  public:
-  using complex = std::complex<double>;
-
   virtual ~kinematics() = default;
 
   // Records t and empties every cache. t must equal the model's time exactly.

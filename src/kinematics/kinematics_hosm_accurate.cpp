@@ -16,7 +16,7 @@ std::vector<double> kinematics_hosm_accurate::get_psi(double z) {
   return at_level(z, z_psi, psi_cache, [&] { return potential_at_level(psi_ext(), eta_ext(), z, order, nstep); });
 }
 
-std::vector<kinematics::complex> kinematics_hosm_accurate::get_psih(double z) {
+std::vector<complex> kinematics_hosm_accurate::get_psih(double z) {
   return at_level(z, z_psih, psih_cache, [&] { return fft_forward(get_psi(z)); });
 }
 
@@ -40,6 +40,6 @@ std::vector<double> kinematics_hosm_accurate::psi_t_at_level(double z) {
   return potential_at_level(surface, eta_ext(), z, order, nstep);
 }
 
-std::vector<kinematics::complex> kinematics_hosm_accurate::get_psih_t(double z) {
+std::vector<complex> kinematics_hosm_accurate::get_psih_t(double z) {
   return at_level(z, z_psih_t, psih_t_cache, [&] { return fft_forward(get_psi_t(z)); });
 }

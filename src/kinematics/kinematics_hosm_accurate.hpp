@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "kinematics/kinematics.hpp"
+#include "numerics/complex.hpp"
 
 class kinematics_hosm_accurate : public kinematics {
  public:

@@ -25,7 +25,7 @@ double kinematics_linear::level_factor(double k, double z, double h, double cosh
   return (std::exp(k * z) + std::exp(-k * (2.0 * h + z))) / (1.0 + std::exp(-2.0 * k * h));
 }
 
-std::vector<kinematics::complex> kinematics_linear::get_psih(double z) {
+std::vector<complex> kinematics_linear::get_psih(double z) {
   if (z == 0.0) return model->get_psih();
   return at_level(z, z_psih, psih_cache, [&] {
     auto psih = model->get_psih();
@@ -34,7 +34,7 @@ std::vector<kinematics::complex> kinematics_linear::get_psih(double z) {
   });
 }
 
-std::vector<kinematics::complex> kinematics_linear::get_psih_t(double z) {
+std::vector<complex> kinematics_linear::get_psih_t(double z) {
   if (z == 0.0) return model->get_psih_t();
   return at_level(z, z_psih_t, psih_t_cache, [&] {
     auto etah = model->get_etah();

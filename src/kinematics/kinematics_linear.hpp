@@ -6,6 +6,8 @@
 
 #include "kinematics/kinematics.hpp"
 
+#include "numerics/complex.hpp"
+
 class kinematics_linear : public kinematics {
  public:
   static kinematics_linear constructor(const grid& sim, const grid& ext, wave_model& model);

@@ -5,11 +5,10 @@
 
 #include "frame/lazy_cache.hpp"
 #include "kinematics/kinematics_linear.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 
 namespace {
-
-using complex = kinematics::complex;
 
 // B(factor * pad(spectrum)): a simulation half spectrum, multiplied on the
 // extended half plane, as an extended field.
@@ -67,11 +66,11 @@ void kinematics_secondorder::carry_to_level(std::vector<complex>& spectrum, doub
     spectrum[q] *= kinematics_linear::level_factor(k_abs[q], z, h, cosh_kh_[q]);
 }
 
-std::vector<kinematics::complex> kinematics_secondorder::get_psih(double z) {
+std::vector<complex> kinematics_secondorder::get_psih(double z) {
   return at_level(z, z_psih, psih_cache, [&] { return psih_at_level(z); });
 }
 
-std::vector<kinematics::complex> kinematics_secondorder::psih_at_level(double z) {
+std::vector<complex> kinematics_secondorder::psih_at_level(double z) {
   std::vector<complex> result = model->get_psih();
   const std::vector<complex> correction = truncated_product(linear_eta(), linear_w());
   for (std::size_t q = 0; q < result.size(); ++q) result[q] -= correction[q];
@@ -79,11 +78,11 @@ std::vector<kinematics::complex> kinematics_secondorder::psih_at_level(double z)
   return result;
 }
 
-std::vector<kinematics::complex> kinematics_secondorder::get_psih_t(double z) {
+std::vector<complex> kinematics_secondorder::get_psih_t(double z) {
   return at_level(z, z_psih_t, psih_t_cache, [&] { return psih_t_at_level(z); });
 }
 
-std::vector<kinematics::complex> kinematics_secondorder::psih_t_at_level(double z) {
+std::vector<complex> kinematics_secondorder::psih_t_at_level(double z) {
   std::vector<complex> result = model->get_psih_t();
   const std::vector<double> eta_l = linear_eta();
   const std::vector<double> w_l = linear_w();

@@ -16,6 +16,7 @@
 
 #include "kinematics/kinematics.hpp"
 #include "models/wave_model_linear.hpp"
+#include "numerics/complex.hpp"
 
 class kinematics_secondorder : public kinematics {
  public:

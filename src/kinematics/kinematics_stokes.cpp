@@ -39,10 +39,10 @@ std::vector<double> kinematics_stokes::get_psi_t(double z) {
   });
 }
 
-std::vector<kinematics::complex> kinematics_stokes::get_psih(double z) {
+std::vector<complex> kinematics_stokes::get_psih(double z) {
   return at_level(z, z_psih, psih_cache, [&] { return fft_forward(get_psi(z)); });
 }
 
-std::vector<kinematics::complex> kinematics_stokes::get_psih_t(double z) {
+std::vector<complex> kinematics_stokes::get_psih_t(double z) {
   return at_level(z, z_psih_t, psih_t_cache, [&] { return fft_forward(get_psi_t(z)); });
 }

@@ -16,6 +16,7 @@
 
 #include "kinematics/kinematics.hpp"
 #include "models/stokes.hpp"
+#include "numerics/complex.hpp"
 
 class kinematics_stokes : public kinematics {
  public:

@@ -14,11 +14,10 @@
 #include <cmath>
 
 #include "kinematics/kinematics.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 
 namespace {
-
-using complex = kinematics::complex;
 
 // The height-derivative multiplier of order l from K = |k|^l.
 void derivative_spectrum(const std::vector<double>& K, std::span<const double> T, int l,

@@ -10,16 +10,12 @@
 
 #include <unistd.h>
 
-#include "driver/state/error_stop.hpp"
-#include "driver/state/stop_signal.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
-#include "models/second_order_1d.hpp"
-#include "models/second_order_2d.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 
 namespace {
-
-using complex = second_order::complex;
 
 // Plain complex products (no special-value recovery in the hot loops).
 inline complex mul(complex a, complex b) {
@@ -91,11 +87,6 @@ second_order::mode_axis::mode_axis(std::int64_t n_in, double dk, bool active) : 
 }
 
 void second_order::set_list_memory_limit(std::int64_t bytes) { list_memory_limit = bytes; }
-
-std::unique_ptr<second_order> second_order::make(const grid& sim, std::span<const complex> b0, bool precalc) {
-  if (sim.ndim == 1) return std::make_unique<second_order_1d>(sim, b0, precalc);
-  return std::make_unique<second_order_2d>(sim, b0, precalc);
-}
 
 void second_order::init(const grid& sim) {
   nx = static_cast<std::int32_t>(sim.nx);

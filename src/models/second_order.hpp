@@ -23,7 +23,8 @@
 //
 // The one- and two-dimensional kinds (second_order_1d, second_order_2d)
 // differ only in the axes they enumerate over; the enumeration, the kernels
-// and the accumulation are shared here.
+// and the accumulation are shared here. make_second_order
+// (second_order_factory.hpp) makes the kind of a grid.
 
 #include <complex>
 #include <cstdint>
@@ -31,17 +32,12 @@
 #include <span>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
 
 class second_order {
  public:
-  using complex = std::complex<double>;
-
   virtual ~second_order() = default;
-
-  // The kind of the grid's dimension (second_order_1d or second_order_2d)
-  // for the free waves b0 (nx, ny); precalc as for their constructors.
-  static std::unique_ptr<second_order> make(const grid& sim, std::span<const complex> b0, bool precalc);
 
   // Copies nx, ny, g and h from the grid and fills omega (full plane).
   void init(const grid& sim);

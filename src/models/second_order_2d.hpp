@@ -10,6 +10,7 @@
 #include <span>
 
 #include "models/second_order.hpp"
+#include "numerics/complex.hpp"
 
 class second_order_2d final : public second_order {
  public:

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

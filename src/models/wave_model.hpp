@@ -26,12 +26,11 @@
 #include <string_view>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
 
 class wave_model {
  public:
-  using complex = std::complex<double>;
-
   virtual ~wave_model() = default;
 
   virtual void step(double t) = 0;

@@ -58,17 +58,17 @@ std::vector<double> wave_model_linear::get_psi_t() {
   return psi_t;
 }
 
-std::vector<wave_model::complex> wave_model_linear::get_etah() { return etah_; }
+std::vector<complex> wave_model_linear::get_etah() { return etah_; }
 
-std::vector<wave_model::complex> wave_model_linear::get_psih() { return psih_; }
+std::vector<complex> wave_model_linear::get_psih() { return psih_; }
 
-std::vector<wave_model::complex> wave_model_linear::get_etah_t() {
+std::vector<complex> wave_model_linear::get_etah_t() {
   std::vector<complex> etah_t(psih_.size());
   for (std::size_t q = 0; q < psih_.size(); ++q) etah_t[q] = k_tanh_kh_[q] * psih_[q];
   return etah_t;
 }
 
-std::vector<wave_model::complex> wave_model_linear::get_psih_t() {
+std::vector<complex> wave_model_linear::get_psih_t() {
   std::vector<complex> psih_t(etah_.size());
   for (std::size_t q = 0; q < etah_.size(); ++q) psih_t[q] = -g * etah_[q];
   return psih_t;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "models/wave_model.hpp"
+#include "numerics/complex.hpp"
 
 class wave_model_linear final : public wave_model {
  public:

@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <new>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
 #include "models/canonical_amplitudes.hpp"
+#include "models/second_order_factory.hpp"
 #include "numerics/fft.hpp"
+#include "state/error_stop.hpp"
 
 wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0) {
   init_base(sim, ext);
@@ -33,7 +34,7 @@ wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext,
     precalc = false;
   }
   try {
-    coefficients_ = second_order::make(sim, b0_, precalc);
+    coefficients_ = make_second_order(sim, b0_, precalc);
   } catch (const std::bad_alloc&) {
     io::write_free(io::output_unit, "Error detected in wave_model_secondorder::contructor");
     io::write_free(io::output_unit, "Not able to allocate second_order object.");
@@ -50,7 +51,7 @@ wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext,
   set_flags(false, false, false, false, true, true, false, false);
 }
 
-std::vector<wave_model::complex> wave_model_secondorder::free_amplitudes(double time) const {
+std::vector<complex> wave_model_secondorder::free_amplitudes(double time) const {
   std::vector<complex> b(b0_.size());
   rotate_amplitudes(b0_, omega_, time, b);
   return b;
@@ -87,9 +88,9 @@ std::vector<double> wave_model_secondorder::get_psi_t() {
   return cached(psi_t_valid, psi_t_, [&](std::vector<double>& out) { fft_backward(get_psih_t(), out); });
 }
 
-std::vector<wave_model::complex> wave_model_secondorder::get_etah() { return etah_; }
+std::vector<complex> wave_model_secondorder::get_etah() { return etah_; }
 
-std::vector<wave_model::complex> wave_model_secondorder::get_psih() { return psih_; }
+std::vector<complex> wave_model_secondorder::get_psih() { return psih_; }
 
 void wave_model_secondorder::fill_time_derivatives() {
   std::vector<complex> dadt(b0_.size());
@@ -99,12 +100,12 @@ void wave_model_secondorder::fill_time_derivatives() {
   psih_t_valid = true;
 }
 
-std::vector<wave_model::complex> wave_model_secondorder::get_etah_t() {
+std::vector<complex> wave_model_secondorder::get_etah_t() {
   if (!etah_t_valid) fill_time_derivatives();
   return etah_t_;
 }
 
-std::vector<wave_model::complex> wave_model_secondorder::get_psih_t() {
+std::vector<complex> wave_model_secondorder::get_psih_t() {
   if (!psih_t_valid) fill_time_derivatives();
   return psih_t_;
 }

@@ -19,6 +19,7 @@
 
 #include "models/second_order.hpp"
 #include "models/wave_model.hpp"
+#include "numerics/complex.hpp"
 
 class wave_model_secondorder final : public wave_model {
  public:

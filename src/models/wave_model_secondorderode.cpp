@@ -3,23 +3,20 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
-#include "driver/state/stop_signal.hpp"
-#include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
-#include "models/second_order.hpp"
+#include "models/second_order_factory.hpp"
 #include "numerics/fft.hpp"
-#include "numerics/ode_solver_ode113.hpp"
-#include "numerics/ode_solver_rkf45.hpp"
-#include "numerics/ode_solver_rkf45step.hpp"
+#include "numerics/ode_solver_factory.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
+#include "state/stop_signal.hpp"
 
 namespace {
 
 // Zeroes the Nyquist column (even nx) and the Nyquist row (even ny) of a
 // half spectrum (nxh, ny) of the simulation grid.
-void drop_nyquist(std::span<wave_model::complex> c, std::int64_t nx, std::int64_t ny) {
+void drop_nyquist(std::span<complex> c, std::int64_t nx, std::int64_t ny) {
   const auto nxh = static_cast<std::size_t>(nx / 2 + 1);
   const auto rows = static_cast<std::size_t>(ny);
   if (nx % 2 == 0)
@@ -76,7 +73,7 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
 
   // Initial state: the free waves with their bound waves.
   {
-    const std::unique_ptr<second_order> coefficients = second_order::make(sim, b0, false);
+    const std::unique_ptr<second_order> coefficients = make_second_order(sim, b0, false);
     std::vector<complex> a(full);
     coefficients->add_second_order(b0, a);
     split_amplitudes(a, etah_, psih_);
@@ -89,20 +86,14 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
   soode_linear_model.step(0.0);
   set_flags(true, true, true, true, true, true, false, false);
 
-  const std::string_view name = text::trim_blanks(odesolver);
   const std::int64_t neqn = 2 * n;
   // A stop signal is honoured before the next evaluation of a long step.
   const ::ode_rhs f = [this](double time, std::span<const double> y, std::span<double> yp) {
     check_stop_signal();
     ode_rhs(time, y, yp);
   };
-  if (name == "ode113") {
-    solver_ = std::make_unique<ode_solver_ode113>(neqn, f, relt, abst);
-  } else if (name == "rkf45") {
-    solver_ = std::make_unique<ode_solver_rkf45>(neqn, f, relt, abst);
-  } else if (name == "rkf45_step") {
-    solver_ = std::make_unique<ode_solver_rkf45step>(f, dt, sim, 0);
-  } else {
+  solver_ = make_ode_solver(odesolver, neqn, f, relt, abst, {dt, sim});
+  if (!solver_) {
     io::write_free(io::output_unit, ": Invalid choice of odesolver in wave_model_secondorderode::constructor.");
     error_stop();
   }
@@ -209,18 +200,18 @@ std::vector<double> wave_model_secondorderode::get_eta_t() { return {yp_.begin()
 
 std::vector<double> wave_model_secondorderode::get_psi_t() { return {yp_.begin() + n, yp_.end()}; }
 
-std::vector<wave_model::complex> wave_model_secondorderode::get_etah() {
+std::vector<complex> wave_model_secondorderode::get_etah() {
   return cached(etah_valid, etah_, [&](std::vector<complex>& out) { fft_forward(eta(), out); });
 }
 
-std::vector<wave_model::complex> wave_model_secondorderode::get_psih() {
+std::vector<complex> wave_model_secondorderode::get_psih() {
   return cached(psih_valid, psih_, [&](std::vector<complex>& out) { fft_forward(psi(), out); });
 }
 
-std::vector<wave_model::complex> wave_model_secondorderode::get_etah_t() {
+std::vector<complex> wave_model_secondorderode::get_etah_t() {
   return cached(etah_t_valid, etah_t_, [&](std::vector<complex>& out) { fft_forward(eta_t(), out); });
 }
 
-std::vector<wave_model::complex> wave_model_secondorderode::get_psih_t() {
+std::vector<complex> wave_model_secondorderode::get_psih_t() {
   return cached(psih_t_valid, psih_t_, [&](std::vector<complex>& out) { fft_forward(psi_t(), out); });
 }

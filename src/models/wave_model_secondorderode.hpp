@@ -41,6 +41,7 @@
 
 #include "models/wave_model.hpp"
 #include "models/wave_model_linear.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/ode_solver.hpp"
 
 class wave_model_secondorderode final : public wave_model {

@@ -71,18 +71,18 @@ std::vector<double> wave_model_stokes::get_psi_t() {
   });
 }
 
-std::vector<wave_model::complex> wave_model_stokes::get_etah() {
+std::vector<complex> wave_model_stokes::get_etah() {
   return cached(etah_valid, etah, [&](std::vector<complex>& out) { fft_forward(get_eta(), out); });
 }
 
-std::vector<wave_model::complex> wave_model_stokes::get_psih() {
+std::vector<complex> wave_model_stokes::get_psih() {
   return cached(psih_valid, psih, [&](std::vector<complex>& out) { fft_forward(get_psi(), out); });
 }
 
-std::vector<wave_model::complex> wave_model_stokes::get_etah_t() {
+std::vector<complex> wave_model_stokes::get_etah_t() {
   return cached(etah_t_valid, etah_t, [&](std::vector<complex>& out) { fft_forward(get_eta_t(), out); });
 }
 
-std::vector<wave_model::complex> wave_model_stokes::get_psih_t() {
+std::vector<complex> wave_model_stokes::get_psih_t() {
   return cached(psih_t_valid, psih_t, [&](std::vector<complex>& out) { fft_forward(get_psi_t(), out); });
 }

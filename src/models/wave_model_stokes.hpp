@@ -16,6 +16,7 @@
 
 #include "models/stokes.hpp"
 #include "models/wave_model.hpp"
+#include "numerics/complex.hpp"
 
 class wave_model_stokes final : public wave_model {
  public:

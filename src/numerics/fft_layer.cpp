@@ -4,16 +4,19 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
-using complex = fft_layer::complex;
+[[noreturn]] void stop_with(std::string line) { throw run_error(listing_record(std::move(line))); }
 
-[[noreturn]] void stop_with(const std::string& line) {
-  io::write_record(io::output_unit, line);
-  error_stop();
+// A new array of count values filled by the buffer form of an operation.
+template <class T, class Op>
+std::vector<T> filled(std::int64_t count, Op op) {
+  std::vector<T> out(static_cast<std::size_t>(count));
+  op(std::span<T>(out));
+  return out;
 }
 
 void check_size(const char* operation, const char* what, std::size_t got, std::int64_t expected) {
@@ -492,4 +495,73 @@ void fft_layer::hilbert(std::span<const double> f, std::span<double> out) { hilb
 
 void fft_layer::hilbert_ext(std::span<const double> f, std::span<double> out) {
   hilbert_on(ext_, f, out, "hilbert_ext");
+}
+
+// ---- the forms that return new arrays ----
+
+std::vector<complex> fft_layer::forward(std::span<const double> f) {
+  return filled<complex>(s_.nxh * s_.ny, [&](std::span<complex> o) { forward(f, o); });
+}
+std::vector<double> fft_layer::backward(std::span<const complex> F) {
+  return filled<double>(s_.npts, [&](std::span<double> o) { backward(F, o); });
+}
+std::vector<complex> fft_layer::forward_ext(std::span<const double> f) {
+  return filled<complex>(s_.nxh_ext * s_.ny_ext, [&](std::span<complex> o) { forward_ext(f, o); });
+}
+std::vector<double> fft_layer::backward_ext(std::span<const complex> F) {
+  return filled<double>(s_.npts_ext, [&](std::span<double> o) { backward_ext(F, o); });
+}
+std::vector<complex> fft_layer::spectrum_pad(std::span<const complex> A) const {
+  return filled<complex>(s_.nxh_ext * s_.ny_ext, [&](std::span<complex> o) { spectrum_pad(A, o); });
+}
+std::vector<complex> fft_layer::spectrum_truncate(std::span<const complex> B) const {
+  return filled<complex>(s_.nxh * s_.ny, [&](std::span<complex> o) { spectrum_truncate(B, o); });
+}
+std::vector<complex> fft_layer::forward_to_ext(std::span<const double> f) {
+  return filled<complex>(s_.nxh_ext * s_.ny_ext, [&](std::span<complex> o) { forward_to_ext(f, o); });
+}
+std::vector<double> fft_layer::backward_to_ext(std::span<const complex> A) {
+  return filled<double>(s_.npts_ext, [&](std::span<double> o) { backward_to_ext(A, o); });
+}
+std::vector<complex> fft_layer::forward_truncated(std::span<const double> f_ext) {
+  return filled<complex>(s_.nxh * s_.ny, [&](std::span<complex> o) { forward_truncated(f_ext, o); });
+}
+std::vector<double> fft_layer::backward_truncated(std::span<const complex> B) {
+  return filled<double>(s_.npts, [&](std::span<double> o) { backward_truncated(B, o); });
+}
+std::vector<double> fft_layer::restrict_to_grid(std::span<const double> f_ext) {
+  return filled<double>(s_.npts, [&](std::span<double> o) { restrict_to_grid(f_ext, o); });
+}
+std::vector<double> fft_layer::interpolate_to_ext(std::span<const double> f) {
+  return filled<double>(s_.npts_ext, [&](std::span<double> o) { interpolate_to_ext(f, o); });
+}
+std::vector<complex> fft_layer::forward_x(std::span<const double> f) {
+  return filled<complex>(s_.nxh * s_.ny, [&](std::span<complex> o) { forward_x(f, o); });
+}
+std::vector<complex> fft_layer::forward_y(std::span<const double> f) {
+  return filled<complex>(s_.nx * s_.nyh, [&](std::span<complex> o) { forward_y(f, o); });
+}
+std::vector<double> fft_layer::backward_x(std::span<const complex> G) {
+  return filled<double>(s_.npts, [&](std::span<double> o) { backward_x(G, o); });
+}
+std::vector<double> fft_layer::backward_y(std::span<const complex> H) {
+  return filled<double>(s_.npts, [&](std::span<double> o) { backward_y(H, o); });
+}
+std::vector<complex> fft_layer::forward_x_ext(std::span<const double> f) {
+  return filled<complex>(s_.nxh_ext * s_.ny_ext, [&](std::span<complex> o) { forward_x_ext(f, o); });
+}
+std::vector<complex> fft_layer::forward_y_ext(std::span<const double> f) {
+  return filled<complex>(s_.nx_ext * s_.nyh_ext, [&](std::span<complex> o) { forward_y_ext(f, o); });
+}
+std::vector<double> fft_layer::backward_x_ext(std::span<const complex> G) {
+  return filled<double>(s_.npts_ext, [&](std::span<double> o) { backward_x_ext(G, o); });
+}
+std::vector<double> fft_layer::backward_y_ext(std::span<const complex> H) {
+  return filled<double>(s_.npts_ext, [&](std::span<double> o) { backward_y_ext(H, o); });
+}
+std::vector<double> fft_layer::hilbert(std::span<const double> f) {
+  return filled<double>(s_.npts, [&](std::span<double> o) { hilbert(f, o); });
+}
+std::vector<double> fft_layer::hilbert_ext(std::span<const double> f) {
+  return filled<double>(s_.npts_ext, [&](std::span<double> o) { hilbert_ext(f, o); });
 }

@@ -4,10 +4,16 @@
 // truncation and dealiasing between the two.
 //
 // One fft_layer owns its FFTW plans (made once, FFTW_ESTIMATE) and its
-// aligned work arrays; plans are destroyed before the arrays. Every
-// operation here writes into caller buffers and allocates nothing, for the
-// hot path; the process-wide procedures of numerics/fft.hpp add the forms
-// that return new arrays, with bit-identical results.
+// aligned work arrays; plans are destroyed before the arrays. A component
+// that transforms takes the run's layer in its constructor (plan_fft_layer
+// in numerics/fft_wisdom.hpp makes it with the run's wisdom) and calls these
+// operations on it.
+//
+// Each operation comes in two forms with bit-identical results: one that
+// writes into caller buffers of the right size and allocates nothing, for
+// hot paths such as right-hand sides, and one that returns a new array, for
+// cold callers. The process-wide procedures of numerics/fft.hpp forward to
+// these on the layer fft_init made.
 //
 // Half spectrum of a real field f on nx by ny points, complex (nxh, ny),
 // nxh = nx/2 + 1, x fastest (entry (p, q) at p + q * nxh):
@@ -19,7 +25,7 @@
 // the point count, backward transforms are unscaled and invert them.
 //
 // Arguments are contiguous arrays of exactly the stated size (a size
-// mismatch prints a message naming the operation and stops the run); only
+// mismatch throws a run_error whose message names the operation); only
 // dealias_ext changes its argument. Input and output may be any vectors:
 // caller arrays need no special alignment.
 //
@@ -28,7 +34,9 @@
 #include <complex>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/fftw_handles.hpp"
 
 struct fft_sizes {
@@ -40,8 +48,6 @@ struct fft_sizes {
 
 class fft_layer {
  public:
-  using complex = std::complex<double>;
-
   // Sizes of the simulation grid and of the extended grid (never smaller).
   // Plans for a grid with one row are one-dimensional; the axis transforms
   // exist only for two-dimensional grids.
@@ -59,9 +65,13 @@ class fft_layer {
   // Whole-field transforms. f: (nx, ny) real, F: (nxh, ny) complex; the
   // _ext forms use the extended sizes.
   void forward(std::span<const double> f, std::span<complex> F);
+  std::vector<complex> forward(std::span<const double> f);
   void backward(std::span<const complex> F, std::span<double> f);
+  std::vector<double> backward(std::span<const complex> F);
   void forward_ext(std::span<const double> f, std::span<complex> F);
+  std::vector<complex> forward_ext(std::span<const double> f);
   void backward_ext(std::span<const complex> F, std::span<double> f);
+  std::vector<double> backward_ext(std::span<const complex> F);
   // As backward_ext, but F is scratch that the library may overwrite: with
   // arrays of the plans' alignment the transform runs on them directly,
   // without copying F (hot paths that build F just for the transform).
@@ -72,19 +82,33 @@ class fft_layer {
   // direction grows is split evenly between +N/2 and -N/2, so R describes the
   // same trigonometric interpolant.
   void spectrum_pad(std::span<const complex> A, std::span<complex> R) const;
+  std::vector<complex> spectrum_pad(std::span<const complex> A) const;
   // Truncation: keeps the modes of B (nxh_ext, ny_ext) that the simulation
   // grid holds, folding the +N/2 and -N/2 coefficients into its Nyquist
   // entries. spectrum_truncate(spectrum_pad(A)) == A for the half spectrum
   // of a real field.
   void spectrum_truncate(std::span<const complex> B, std::span<complex> T) const;
+  std::vector<complex> spectrum_truncate(std::span<const complex> B) const;
 
-  // Composites (the spectra in between never leave the work arrays).
-  void forward_to_ext(std::span<const double> f, std::span<complex> R);        // pad(forward(f))
-  void backward_to_ext(std::span<const complex> A, std::span<double> f_ext);   // backward_ext(pad(A))
-  void forward_truncated(std::span<const double> f_ext, std::span<complex> T); // truncate(forward_ext(f_ext))
-  void backward_truncated(std::span<const complex> B, std::span<double> f);    // backward(truncate(B))
-  void restrict_to_grid(std::span<const double> f_ext, std::span<double> f);   // extended field -> grid
-  void interpolate_to_ext(std::span<const double> f, std::span<double> f_ext); // grid field -> extended
+  // Composites (the spectra in between never leave the work arrays):
+  //   forward_to_ext      pad(forward(f)),              (nx, ny) -> (nxh_ext, ny_ext)
+  //   backward_to_ext     backward_ext(pad(A)),         (nxh, ny) -> (nx_ext, ny_ext)
+  //   forward_truncated   truncate(forward_ext(f_ext)), (nx_ext, ny_ext) -> (nxh, ny)
+  //   backward_truncated  backward(truncate(B)),        (nxh_ext, ny_ext) -> (nx, ny)
+  //   restrict_to_grid    an extended field on the grid, (nx_ext, ny_ext) -> (nx, ny)
+  //   interpolate_to_ext  a grid field on the extended grid, (nx, ny) -> (nx_ext, ny_ext)
+  void forward_to_ext(std::span<const double> f, std::span<complex> R);
+  std::vector<complex> forward_to_ext(std::span<const double> f);
+  void backward_to_ext(std::span<const complex> A, std::span<double> f_ext);
+  std::vector<double> backward_to_ext(std::span<const complex> A);
+  void forward_truncated(std::span<const double> f_ext, std::span<complex> T);
+  std::vector<complex> forward_truncated(std::span<const double> f_ext);
+  void backward_truncated(std::span<const complex> B, std::span<double> f);
+  std::vector<double> backward_truncated(std::span<const complex> B);
+  void restrict_to_grid(std::span<const double> f_ext, std::span<double> f);
+  std::vector<double> restrict_to_grid(std::span<const double> f_ext);
+  void interpolate_to_ext(std::span<const double> f, std::span<double> f_ext);
+  std::vector<double> interpolate_to_ext(std::span<const double> f);
   // Removes in place every mode of an extended field that the simulation
   // grid cannot hold: backward_ext(pad(truncate(forward_ext(f_ext)))).
   void dealias_ext(std::span<double> f_ext);
@@ -93,18 +117,28 @@ class fft_layer {
   // ny) <-> G (nxh, ny), divided by nx; along y: f (nx, ny) <-> H (nx, nyh),
   // divided by ny. The _ext forms use the extended sizes.
   void forward_x(std::span<const double> f, std::span<complex> G);
+  std::vector<complex> forward_x(std::span<const double> f);
   void forward_y(std::span<const double> f, std::span<complex> H);
+  std::vector<complex> forward_y(std::span<const double> f);
   void backward_x(std::span<const complex> G, std::span<double> f);
+  std::vector<double> backward_x(std::span<const complex> G);
   void backward_y(std::span<const complex> H, std::span<double> f);
+  std::vector<double> backward_y(std::span<const complex> H);
   void forward_x_ext(std::span<const double> f, std::span<complex> G);
+  std::vector<complex> forward_x_ext(std::span<const double> f);
   void forward_y_ext(std::span<const double> f, std::span<complex> H);
+  std::vector<complex> forward_y_ext(std::span<const double> f);
   void backward_x_ext(std::span<const complex> G, std::span<double> f);
+  std::vector<double> backward_x_ext(std::span<const complex> G);
   void backward_y_ext(std::span<const complex> H, std::span<double> f);
+  std::vector<double> backward_y_ext(std::span<const complex> H);
 
   // Hilbert transform along x of a one-dimensional field (cos kx -> sin kx,
-  // the mean removed). A grid with more than one row stops the run.
+  // the mean removed). A grid with more than one row throws a run_error.
   void hilbert(std::span<const double> f, std::span<double> out);
+  std::vector<double> hilbert(std::span<const double> f);
   void hilbert_ext(std::span<const double> f, std::span<double> out);
+  std::vector<double> hilbert_ext(std::span<const double> f);
 
  private:
   // The real and half-spectrum sides of one grid with its plans.

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -90,10 +90,7 @@ std::vector<double> magnitude(const std::vector<double>& kx, const std::vector<d
   return k;
 }
 
-[[noreturn]] void filter_stop(std::string_view line) {
-  io::write_record(io::output_unit, line);
-  error_stop();
-}
+[[noreturn]] void filter_stop(std::string line) { throw run_error(listing_record(std::move(line))); }
 
 void require_positive(const char* name, double value) {
   if (!(value > 0.0))

@@ -87,7 +87,7 @@ struct grid {
   // the fraction fc of the Nyquist wavenumbers (needs fc > 0); breaking 2:
   // exp(-(k / (kp beta1))^beta2), 0 where the exponent exceeds 30 (needs kp,
   // beta1, beta2 > 0). A missing or unusable argument, or another value of
-  // breaking, prints a message and stops the run.
+  // breaking, throws a run_error (an error stop with the message line).
   std::vector<double> get_kxky_filter(int breaking, std::optional<double> fc = std::nullopt,
                                       std::optional<double> kp = std::nullopt,
                                       std::optional<double> beta1 = std::nullopt,

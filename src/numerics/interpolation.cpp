@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
-[[noreturn]] void stop_with(std::string_view line) {
-  io::write_free(io::output_unit, line);
-  error_stop();
-}
+[[noreturn]] void stop_with(std::string_view line) { throw run_error(listing_free(line)); }
 
 // Bisection for x[0] <= v <= x[n-1]: x[a] <= v < x[a+1], or a = n-2 at
 // v = x[n-1]; a = 0 for n <= 2.
@@ -39,8 +36,7 @@ void require(bool ok, std::string_view line) {
 
 [[noreturn]] void out_of_range(std::span<const double> x, double v, std::string_view line) {
   const auto [lo, hi] = std::minmax_element(x.begin(), x.end());
-  io::write_free(io::output_unit, "range = [", *lo, *hi, "]", ", value = ", v);
-  stop_with(line);
+  throw run_error({listing_free("range = [", *lo, *hi, "]", ", value = ", v), listing_free(line)});
 }
 
 }  // namespace

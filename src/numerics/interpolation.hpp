@@ -3,8 +3,8 @@
 // files (influx time series, bathymetry, frequency-direction spectra).
 //
 // interp1 and interp2 refuse abscissae that are not strictly increasing and
-// points outside the data (no extrapolation): they print a message on unit 6
-// and stop the run. interp1_extrapolate extends the end segments linearly
+// points outside the data (no extrapolation): they throw a run_error, an
+// error stop with the message lines for unit 6. interp1_extrapolate extends the end segments linearly
 // and checks nothing.
 
 #include <cstdint>

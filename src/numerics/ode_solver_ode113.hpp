@@ -13,6 +13,17 @@
 // larger tolerance; a weight that is zero, negative or not finite (a zero
 // component under a pure relative test, a non-finite state) and a
 // non-finite derivative end the call with outcome 6.
+//
+// The vector work of an accepted step is four passes over the components:
+// the prediction (which first brings the differences up to the last
+// accepted step, or restores them after a rejected attempt, and scales them
+// to the new step size), the error estimates, the correction, and the new
+// differences of orders k+1 and k+2 with the estimate at order k+1 and the
+// error weights of the new solution. A pass takes the components two at a
+// time with every column it needs in registers; each value is formed by the
+// same operations in the same order as the column-by-column formulas, and
+// sums over the components are added in component order, so every value is
+// the one of the plain column-by-column loops, to the bit.
 
 #include <array>
 #include <cstddef>
@@ -43,14 +54,22 @@ class ode_solver_ode113 final : public ode_solver {
     bool start = true;  // the next step is the first of an integration
     bool phase1 = false;  // start phase: the order rises every step
     bool nornd = false;   // rounding compensation off
+    // After an accepted step the differences phi(1..kold) still lack the new
+    // difference phi(kold+1); the next prediction adds it as it reads each
+    // column, and the interpolation reads them with it added.
+    bool pending = false;
     std::array<double, 12> psi{}, alpha{}, beta{}, v{}, w{};
     std::array<double, 13> sigma{}, g{};
+    // Columns of phi lie `stride` elements apart: n, padded for long columns
+    // so that consecutive columns start 256 bytes apart modulo 4 KiB; the
+    // columns a pass walks side by side then fall into different cache sets.
+    std::size_t stride;
     std::vector<double> phi;  // modified divided differences, 16 columns of n
     std::vector<double> p;    // predicted solution
     std::vector<double> yp;   // derivative work; f(x, y) after an accepted step
 
-    double* phi_col(int c) { return phi.data() + static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(n); }
-    const double* phi_col(int c) const { return phi.data() + static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(n); }
+    double* phi_col(int c) { return phi.data() + static_cast<std::size_t>(c - 1) * stride; }
+    const double* phi_col(int c) const { return phi.data() + static_cast<std::size_t>(c - 1) * stride; }
   };
 
   enum class step_result {
@@ -72,10 +91,32 @@ class ode_solver_ode113 final : public ode_solver {
                     std::span<double> ypout);
 
  private:
+  // The driver's error weights of the solution at x, the sum of (y/wt)^2
+  // that sets the rounding level of the next step, and whether every weight
+  // is positive and finite. An accepted step renews them from its new
+  // solution; they are current while they belong to the driver's solution
+  // under the releps and abseps of the call.
+  struct error_weights {
+    explicit error_weights(std::size_t n) : wt(n) {}
+    void weigh(std::span<const double> y, double releps_in, double abseps_in);
+
+    std::vector<double> wt;
+    double releps = 0.0;
+    double abseps = 0.0;
+    double round = 0.0;
+    bool usable = false;
+    bool current = false;
+  };
+
+  // The step; with weights given it takes their sum for the rounding level
+  // and renews them after an accepted step.
+  static step_result advance(step_state& s, std::span<double> y, std::span<const double> wt, const ode_rhs& f,
+                             error_weights* renew);
+
   ode_rhs f_;
   step_state st_;
   std::vector<double> yy_;     // solution at st_.x
-  std::vector<double> wt_;     // error weights
+  error_weights wt_;           // error weights of yy_
   std::vector<double> ypout_;  // derivative at the last output point
   double told_ = 0.0;          // the t returned by the previous call
   double delsgn_ = 0.0;        // direction of integration

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -70,21 +70,15 @@ void ode_solver_rkf45::fehl(const ode_rhs& f, std::span<const double> y, double 
 }
 
 void ode_solver_rkf45::fatal_unchanged_tolerances() {
-  io::write_console(" ");
-  io::write_console("RKF45 - Fatal error!");
-  io::write_console("  KFLAG = 6 and");
-  io::write_console("  RELERR <= RELERR_SAVE and");
-  io::write_console("  ABSERR <= ABSERR_SAVE");
-  error_stop();
+  throw run_error({console_record(" "), console_record("RKF45 - Fatal error!"), console_record("  KFLAG = 6 and"),
+                   console_record("  RELERR <= RELERR_SAVE and"), console_record("  ABSERR <= ABSERR_SAVE")});
 }
 
 void ode_solver_rkf45::fatal_unanswered() {
-  io::write_console(" ");
-  io::write_console("RKF45 - Fatal error!");
-  io::write_console("  Integration cannot be continued.");
-  io::write_console("  The user did not respond to the output");
-  io::write_console("  value FLAG = 5, 6, 7, or 8.");
-  error_stop();
+  throw run_error({console_record(" "), console_record("RKF45 - Fatal error!"),
+                   console_record("  Integration cannot be continued."),
+                   console_record("  The user did not respond to the output"),
+                   console_record("  value FLAG = 5, 6, 7, or 8.")});
 }
 
 void ode_solver_rkf45::integrate(std::span<double> y, std::span<double> yp, double& t, double tout) {

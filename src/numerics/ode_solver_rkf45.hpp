@@ -12,8 +12,9 @@
 // that value; -1 and -2 select one-step mode, which returns -2 after every
 // accepted step. Continuing after outcome 5 without an absolute tolerance,
 // or after 6, 7 or 8, is a fatal error of the caller: the fixed texts go to
-// the console and error_stop ends the run (files being written are closed
-// in order; exit status 1).
+// a run_error carries the fixed texts for the console, and the run ends
+// with the error stop (files being written are closed in order; exit
+// status 1).
 //
 // Each object keeps its own step-control state and work storage, so two
 // objects may integrate alternately.

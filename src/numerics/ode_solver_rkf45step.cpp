@@ -6,11 +6,11 @@
 #include <limits>
 #include <utility>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/wave_energy.hpp"
+#include "state/config.hpp"
+#include "state/run_error.hpp"
 
 ode_solver_rkf45step::ode_solver_rkf45step(ode_rhs f, double dt, const grid& g, int breaking,
                                            std::optional<double> e0)
@@ -28,8 +28,7 @@ ode_solver_rkf45step::ode_solver_rkf45step(ode_rhs f, double dt, const grid& g, 
     energy_pumping_ = c.ENERGY_PUMPING;
     if (energy_pumping_) {
       if (!e0) {
-        io::write_free(io::output_unit, "Initial energy not present in ode_solver_rkf45step.");
-        error_stop();
+        throw run_error(listing_free("Initial energy not present in ode_solver_rkf45step."));
       }
       e0_ = *e0;
     }

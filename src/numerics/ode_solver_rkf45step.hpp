@@ -23,6 +23,7 @@
 #include <span>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
 #include "numerics/ode_solver.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
@@ -30,7 +31,7 @@
 class ode_solver_rkf45step final : public ode_solver {
  public:
   // grid is the simulation grid; e0 the energy to pump to (needed only when
-  // pumping is on: its absence then stops the run).
+  // pumping is on: its absence then throws a run_error).
   ode_solver_rkf45step(ode_rhs f, double dt, const grid& g, int breaking, std::optional<double> e0 = std::nullopt);
 
   void integrate(std::span<double> y, std::span<double> yp, double& t, double tout) override;
@@ -68,5 +69,5 @@ class ode_solver_rkf45step final : public ode_solver {
   bool energy_pumping_ = false;
   bool pump_warned_ = false;
   ode_solver_rkf45::stages w_;
-  std::vector<std::complex<double>> spectrum_;
+  std::vector<complex> spectrum_;
 };

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -27,9 +27,8 @@ double frac(double x) { return x - std::trunc(x); }
 void random_array(std::span<double> a) {
   const std::size_t n = a.size();
   if (n < kk) {
-    io::write_free(io::output_unit, "random_array: a block needs at least 100 values, got", static_cast<long long>(n),
-                   ".");
-    error_stop();
+    throw run_error(
+        listing_free("random_array: a block needs at least 100 values, got", static_cast<long long>(n), "."));
   }
   for (std::size_t j = 0; j < kk; ++j) a[j] = state[j];
   for (std::size_t j = kk; j < n; ++j) a[j] = frac(a[j - kk] + a[j - ll]);
@@ -83,8 +82,7 @@ void random_init(std::int32_t seed) {
 
 double random_uniform() {
   if (next_index == 0) {
-    io::write_free(io::output_unit, "Random numbers drawn before random_init.");
-    error_stop();
+    throw run_error(listing_free("Random numbers drawn before random_init."));
   }
   if (next_index > block - 1) {
     random_array(buffer);
@@ -100,9 +98,8 @@ void random_fill_1d(std::span<double> a, std::size_t stride) {
 
 void random_fill_2d(std::span<double> a, std::int64_t p, std::int64_t q) {
   if (p < 0 || q < 0 || static_cast<std::int64_t>(a.size()) != p * q) {
-    io::write_free(io::output_unit, "random_fill_2d: the array has", static_cast<long long>(a.size()),
-                   " values, not", static_cast<long long>(p), " x", static_cast<long long>(q), ".");
-    error_stop();
+    throw run_error(listing_free("random_fill_2d: the array has", static_cast<long long>(a.size()), " values, not",
+                                 static_cast<long long>(p), " x", static_cast<long long>(q), "."));
   }
   for (std::int64_t i = 0; i < p; ++i)
     for (std::int64_t j = 0; j < q; ++j) a[static_cast<std::size_t>(i + j * p)] = random_uniform();

@@ -14,7 +14,7 @@
 
 // Seeds the state and empties the draw buffer.
 void random_init(std::int32_t seed);
-// The next draw. A draw before random_init stops the run (error_stop).
+// The next draw. A draw before random_init throws a run_error (an error stop).
 double random_uniform();
 // One draw per element, in index order; stride in elements.
 void random_fill_1d(std::span<double> a, std::size_t stride = 1);

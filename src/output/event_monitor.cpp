@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "numerics/grid.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <limits>
 #include <stdexcept>
 
-#include "driver/state/error_stop.hpp"
-#include "driver/state/file_lock.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
+#include "state/error_stop.hpp"
+#include "state/file_lock.hpp"
 
 static_assert(std::endian::native == std::endian::little, "the wave-data layout is little-endian");
 
@@ -176,7 +176,7 @@ void swd_writer::add_step_amplitudes(spectrum eta, spectrum eta_t, spectrum phi,
   const std::array<spectrum, 4> arrays{eta, eta_t, phi, phi_t};
   for (std::size_t i = 0; i < (four_arrays() ? 4U : 2U); ++i)
     std::transform(arrays[i].begin(), arrays[i].end(), step_array(i).begin(),
-                   [](std::complex<double> c) { return std::complex<float>(c); });
+                   [](complex c) { return std::complex<float>(c); });
   write_step();
 }
 

@@ -41,9 +41,11 @@
 #include <string_view>
 #include <vector>
 
+#include "numerics/complex.hpp"
+
 class swd_writer {
  public:
-  using spectrum = std::span<const std::complex<double>>;
+  using spectrum = std::span<const complex>;
 
   swd_writer(const swd_writer&) = delete;
   swd_writer& operator=(const swd_writer&) = delete;
@@ -98,7 +100,6 @@ class swd_writer {
                                             std::initializer_list<header_value> values);
 
  protected:
-
   // Header fields 1 to 14 (up to and including the order), shape and amplitude
   // set as given; nsteps is the announced count that close compares with.
   struct header_start {

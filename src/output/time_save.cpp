@@ -4,10 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "driver/state/config.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "numerics/grid.hpp"
+#include "state/config.hpp"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"
 #include "output/swd_writer.hpp"
+#include "state/error_stop.hpp"
 
 namespace {
 

@@ -40,11 +40,13 @@
 #include <string_view>
 #include <vector>
 
+#include "numerics/complex.hpp"
+
 struct grid;
 
 class write_swd {
  public:
-  using spectrum = std::span<const std::complex<double>>;
+  using spectrum = std::span<const complex>;
 
   // Takes the sizes of the simulation grid g; when file_name is not blank,
   // opens it as a new byte stream (replacing a file of that name) and writes

@@ -14,17 +14,17 @@
 
 #include "driver/read_config.hpp"
 #include "driver/run_objects.hpp"
-#include "driver/state/config.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition.hpp"
 #include "initial/initial_condition_jonswap.hpp"
 #include "models/wave_model_linear.hpp"
+#include "numerics/complex.hpp"
 #include "output/swd_file_reader.hpp"
+#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 constexpr double pi = std::numbers::pi;
 
 int run_kepli(const std::string& input) {
@@ -152,7 +152,7 @@ TEST_P(FirstRun, WaveDataFileHoldsTheLinearSea) {
     // Single precision: each stored part is within 2^-24 of its value, so
     // the sum is within about 2^-23 of the sum of the moduli.
     double moduli = 0.0;
-    for (const auto& v : file.steps[s][0]) moduli += std::abs(std::complex<double>(v.real(), v.imag()));
+    for (const auto& v : file.steps[s][0]) moduli += std::abs(complex(v.real(), v.imag()));
     for (std::size_t q = 0; q < eta.size(); ++q)
       ASSERT_NEAR(elevation_at(h, file.steps[s][0], dkx, dky, x[q], y[q]), eta[q], 1.5e-7 * moduli)
           << "step " << s << ", point " << q;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {

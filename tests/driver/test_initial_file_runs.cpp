@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "output/swd_file_reader.hpp"
 #include "testing/program_run.hpp"
 #include "testing/work_dir.hpp"
@@ -71,7 +74,7 @@ double write_directional_jonswap(const std::string& name, double hs) {
 double significant_height_of_first_step(const swd_test::swd_file& file) {
   double m0 = 0.0;
   const auto& eta = file.steps.at(0).at(0);
-  for (std::size_t j = 1; j < eta.size(); ++j) m0 += 0.5 * std::norm(std::complex<double>(eta[j]));
+  for (std::size_t j = 1; j < eta.size(); ++j) m0 += 0.5 * std::norm(complex(eta[j]));
   return 4 * std::sqrt(m0);
 }
 
@@ -113,6 +116,27 @@ TEST(InitialFileRun, BlankSpectrumFileNameIsTheOutputStemWithDat) {
   ASSERT_EQ(run_kepli("run.nml"), 0) << read_file("KEPLI.LIS") << read_file("stderr.txt");
   EXPECT_NE(read_file("stem.log_nml").find("INITFILE='stem.dat',"), std::string::npos) << read_file("stem.log_nml");
   EXPECT_EQ(swd_test::read_swd("stem.swd").steps.size(), 3u);
+}
+
+// An error raised below the driver, in the set-up, ends the program as the
+// error stop did: the interpolation of a spectrum file whose directions span
+// a full turn refuses it, the run names the file after the refusal, leaves
+// no wave-data file and fails with status 1.
+TEST(InitialFileRun, ASpectrumTheInterpolationRefusesStopsTheRunNamingTheFile) {
+  testing_support::work_dir dir;
+  testing_support::write_file("spec.dat",
+                              "n_freq\n2\nn_dir\n2\nfreqs\n0.05 0.4\ndirs\n0 360\nspectrum\n1 1\n1 1\n");
+  testing_support::write_file("run.nml",
+                              "&HOSM SOLVER = 'Linear', M = 1, NDIM = 1, NX = 64, ITYPE = 3, INITFILE = 'spec.dat',\n"
+                              " TMAX = 10.0, SF_NOUT = 2, OUTPUT(1) = 'swd', OUTFILE = 'run' /\n");
+  EXPECT_EQ(run_kepli("run.nml"), 1);
+  const std::string listing = read_file("KEPLI.LIS");
+  const std::string tail =
+      "\n Input to interpolation routine y_in is not sorted (should be strictly increasing).\n File: spec.dat\n";
+  EXPECT_EQ(listing.substr(listing.size() - std::min(listing.size(), tail.size())), tail) << listing;
+  EXPECT_EQ(read_file("stdout.txt"), "");
+  EXPECT_EQ(read_file("stderr.txt"), "");
+  EXPECT_FALSE(std::filesystem::exists("run.swd"));
 }
 
 }  // namespace

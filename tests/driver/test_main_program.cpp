@@ -9,8 +9,8 @@
 
 #include "driver/identification.hpp"
 #include "driver/run.hpp"
-#include "driver/state/config.hpp"
 #include "frame/io.hpp"
+#include "state/config.hpp"
 #include "testing/child_run.hpp"
 #include "testing/work_dir.hpp"
 

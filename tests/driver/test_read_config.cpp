@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "driver/hosm_group.hpp"
-#include "driver/state/config.hpp"
 #include "frame/io.hpp"
+#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {

@@ -21,19 +21,22 @@
 #include <vector>
 
 #include "driver/run_objects.hpp"
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
 #include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition.hpp"
 #include "kinematics/kinematics_linear.hpp"
 #include "models/wave_model_linear.hpp"
+#include "numerics/complex.hpp"
+#include "numerics/fft.hpp"
 #include "output/swd_file_reader.hpp"
+#include "state/config.hpp"
+#include "state/run_state.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::read_file;
 constexpr double pi = std::numbers::pi;
 
@@ -103,6 +106,7 @@ struct outcome {
   std::int32_t status;
   double relerr = 1e-6;
   double abserr = 1e-8;
+  bool misuse_transform = false;  // the step raises the error of a transform of the wrong size
 };
 
 class scripted_model final : public wave_model {
@@ -117,6 +121,7 @@ class scripted_model final : public wave_model {
     targets.push_back(target);
     rhs_call_total += 10;
     const outcome o = next_ < script_.size() ? script_[next_++] : outcome{2};
+    if (o.misuse_transform) fft_forward(std::vector<double>(3));
     status = o.status;
     relerr = o.relerr;
     abserr = o.abserr;
@@ -202,6 +207,16 @@ class RunControl : public ::testing::Test {
   std::string listing() {
     io::close(io::output_unit);
     return read_file("listing.txt");
+  }
+  // The frame started on a listing KEPLI.LIS without a banner, as a run has
+  // it when its loop ends (death tests).
+  static void start_frame_listing() {
+    io::reset_for_testing();
+    reset_frame_for_testing();
+    std::string name = "KEPLI.LIS";
+    frame_keys("PUT", "OUTNAME", name);
+    bool ok = false;
+    frame_start("KEPLI", "", "", "", "", "", "NONE", ok);
   }
   // A run of the scripted model over the configured schedule, up to the
   // open wave-data file.
@@ -321,12 +336,7 @@ TEST_F(RunControl, AnIntegratorFailureEndsTheLoopWithItsFlagInOneColumn) {
 TEST_F(RunControl, AFailedLoopClosesTheWaveDataFileThenEndsWithStatus1) {
   EXPECT_EXIT(
       {
-        io::reset_for_testing();
-        reset_frame_for_testing();
-        std::string name = "KEPLI.LIS";
-        frame_keys("PUT", "OUTNAME", name);
-        bool ok = false;
-        frame_start("KEPLI", "", "", "", "", "", "NONE", ok);
+        start_frame_listing();
         configure_sea(1);
         config().SOLVER = "HOSM";  // the end report counts the evaluations
         config().SF_NOUT = 4;
@@ -352,6 +362,36 @@ TEST_F(RunControl, AFailedLoopClosesTheWaveDataFileThenEndsWithStatus1) {
   EXPECT_EQ(file.header.steps, 2);
   EXPECT_EQ(file.steps.size(), 2u);
   EXPECT_EQ(file.file_size, file.header.size + 2 * 4 * file.header.values_per_array() * 8);
+}
+
+// An error raised below the driver inside a step (a transform given an
+// array of the wrong size) ends the run as the program's entry ends it: the
+// message first, then the wave-data file closes with its whole steps and
+// its warning, status 1; no end report.
+TEST_F(RunControl, AnErrorRaisedInAStepIsPrintedBeforeTheWaveDataFileCloses) {
+  EXPECT_EXIT(
+      {
+        start_frame_listing();
+        configure_sea(1);
+        config().SF_NOUT = 4;
+        config().TMAX = 3.0;
+        testing_support::ending_as_the_program([&] {
+          start({{2}, {2, 1e-6, 1e-8, true}});
+          run_loop(run);
+          finish_run(run);
+        });
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
+  const auto lines = loop_lines(read_file("KEPLI.LIS"), false);
+  ASSERT_EQ(lines.size(), 5u) << read_file("KEPLI.LIS");
+  EXPECT_EQ(lines[1], " fft_forward: argument has 3 values, expected 32.");
+  EXPECT_EQ(lines[2], " WARNING: from swd_write_shape_1_or_2 :: close");
+  EXPECT_EQ(lines[3].rfind(" Specified number of time steps = ", 0), 0u);
+  EXPECT_EQ(lines[4].rfind(" Number of provided time steps = ", 0), 0u);
+  const auto file = swd_test::read_swd("sea.swd");
+  EXPECT_EQ(file.header.steps, 2);
+  EXPECT_EQ(file.steps.size(), 2u);
 }
 
 // t = 0 is always written and sampled; a spatial instant updates the

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "numerics/complex.hpp"
 #include "output/old_swd_file_reader.hpp"
 #include "output/swd_file_reader.hpp"
 #include "testing/work_dir.hpp"
@@ -88,7 +89,7 @@ TEST(SpectrumFileRun, SeaFromAFrequencyDirectionSpectrum) {
   const auto file = swd_test::read_swd("sea.swd");
   ASSERT_EQ(file.steps.size(), 4u);
   double energy = 0.0;
-  for (const auto& c : file.steps[0][0]) energy += std::norm(std::complex<double>(c.real(), c.imag()));
+  for (const auto& c : file.steps[0][0]) energy += std::norm(complex(c.real(), c.imag()));
   EXPECT_GT(energy, 0.0);
 }
 

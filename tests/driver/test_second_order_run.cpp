@@ -13,11 +13,12 @@
 
 #include "driver/read_config.hpp"
 #include "driver/run_objects.hpp"
-#include "driver/state/config.hpp"
 #include "frame/io.hpp"
 #include "initial/initial_condition_jonswap.hpp"
 #include "models/wave_model_secondorder.hpp"
+#include "numerics/complex.hpp"
 #include "output/swd_file_reader.hpp"
+#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
@@ -36,7 +37,7 @@ std::string read_text(const std::string& name) {
 double elevation_at(const swd_test::swd_header& h, const std::vector<std::complex<float>>& c, double dkx, double x) {
   double sum = 0.0;
   for (int j = 0; j <= h.nx_half; ++j)
-    sum += (std::complex<double>(c[j].real(), c[j].imag()) * std::polar(1.0, -j * dkx * x)).real();
+    sum += (complex(c[j].real(), c[j].imag()) * std::polar(1.0, -j * dkx * x)).real();
   return sum;
 }
 

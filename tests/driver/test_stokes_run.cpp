@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "models/stokes.hpp"
+#include "numerics/complex.hpp"
 #include "output/swd_file_reader.hpp"
 #include "testing/work_dir.hpp"
 
@@ -47,7 +48,7 @@ swd_test::swd_file run_and_read(const std::string& keys) {
 constexpr double dt = 2.0;
 constexpr std::size_t steps = 8;  // t = 0 .. 14 s: one step added by the input check
 
-std::complex<double> widen(std::complex<float> c) { return {c.real(), c.imag()}; }
+complex widen(std::complex<float> c) { return {c.real(), c.imag()}; }
 
 // Index of mode (jx, jy) in one array of the file: jx outer, jy inner from
 // -ny/2 (a single jy = 0 in one dimension).

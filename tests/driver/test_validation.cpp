@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/sea_state_check.hpp"
 #include "driver/hosm_group.hpp"
+#include "driver/sea_state_check.hpp"
 #include "initial/jonswap_sea_state.hpp"
 #include "validation_fixture.hpp"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
-#include "driver/state/error_stop.hpp"
 #include "driver/validation.hpp"
 #include "frame/io.hpp"
+#include "state/config.hpp"
+#include "state/error_stop.hpp"
 #include "testing/work_dir.hpp"
 
 namespace validation_testing {

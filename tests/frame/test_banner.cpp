@@ -11,6 +11,7 @@
 
 #include "frame/fixed_system.hpp"
 #include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
 #include "frame/run_arguments.hpp"
 #include "testing/work_dir.hpp"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
 #include "testing/work_dir.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/frame.hpp"
+#include "frame/frame_keys.hpp"
 
 namespace {
 

@@ -15,10 +15,11 @@
 #include <random>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "hosm/hosm_rhs.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
+#include "state/config.hpp"
 
 namespace {
 
@@ -140,13 +141,13 @@ void rhs_against_fft(benchmark::State& state) {
   // A random sea of moderate slope in the lower half of the spectrum.
   std::mt19937 rng(1);
   std::normal_distribution<double> normal;
-  std::vector<fft_layer::complex> etah(std::size_t(sim.nxh * sim.ny)), psih(etah.size());
+  std::vector<complex> etah(std::size_t(sim.nxh * sim.ny)), psih(etah.size());
   const std::vector<double> k = sim.get_k();
   for (std::size_t i = 1; i < etah.size(); ++i)
     if (k[i] < 0.5 * kmax) {
       const double a = 0.02 / k[i] / std::sqrt(double(etah.size()));
       etah[i] = {a * normal(rng), a * normal(rng)};
-      psih[i] = etah[i] * fft_layer::complex(0.0, -std::sqrt(9.81 / k[i]));
+      psih[i] = etah[i] * complex(0.0, -std::sqrt(9.81 / k[i]));
     }
   std::vector<double> eta(std::size_t(sim.n)), psi(eta.size()), eta_t(eta.size()), psi_t(eta.size());
   f.transforms().backward(etah, eta);

@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "hosm/hosm_rhs.hpp"
+#include "numerics/complex.hpp"
 
 namespace hosm_test {
-
-using cplx = std::complex<double>;
 
 struct periodic_grid {
   int nx = 32, ny = 1;
@@ -99,7 +98,7 @@ class sparse_field {
     const double dx = g.lx() / g.nx, dy = g.ny > 1 ? g.ly() / g.ny : 0.0;
     for (int j = 0; j < g.ny; ++j)
       for (int i = 0; i < g.nx; ++i) {
-        cplx s = 0.0;
+        complex s = 0.0;
         for (const auto& [k, v] : c_)
           s += v * std::polar(1.0, k.first * g.dkx * i * dx + k.second * g.dky * j * dy);
         f[std::size_t(j) * g.nx + i] = s.real();
@@ -120,10 +119,10 @@ class sparse_field {
  private:
   sparse_field derive(double dk, bool along_x) const {
     sparse_field r;
-    for (const auto& [k, v] : c_) r.c_[k] = v * cplx(0.0, (along_x ? k.first : k.second) * dk);
+    for (const auto& [k, v] : c_) r.c_[k] = v * complex(0.0, (along_x ? k.first : k.second) * dk);
     return r;
   }
-  std::map<key, cplx> c_;
+  std::map<key, complex> c_;
 };
 
 // The HOSM time derivatives of order 2 or 3, written out term by term.

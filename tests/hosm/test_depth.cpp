@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "dispersion_reference.hpp"
 #include "frame/io.hpp"
 #include "numerics/expect_stop.hpp"
+#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {

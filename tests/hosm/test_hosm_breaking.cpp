@@ -12,13 +12,14 @@
 #include <fstream>
 #include <string>
 
-#include "driver/state/config.hpp"
 #include "hosm/hosm_breaking.hpp"
 #include "hosm/wave_geometry.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "hosm_fixture.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 #include "output/swd_file_reader.hpp"
+#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 using namespace hosm_test;
@@ -41,8 +42,8 @@ struct breaking_bench {
     const hosm_module_state s = make_hosm_module_state(pg.ext());
     return hosm_breaking(pg.ext(), s.hosm_kx, s.hosm_k_abs);
   }
-  std::vector<cplx> spectrum(const std::vector<double>& eta) {
-    std::vector<cplx> h(std::size_t(ext.nxh));
+  std::vector<complex> spectrum(const std::vector<double>& eta) {
+    std::vector<complex> h(std::size_t(ext.nxh));
     fft.forward_ext(eta, h);
     return h;
   }
@@ -420,7 +421,7 @@ TEST_F(HosmBreaking, Model5ViscosityDampsAFreeWaveAtTwiceNuKSquared) {
       }
     };
     auto first_harmonic = [&](const std::vector<double>& eta) {
-      cplx c = 0.0;
+      complex c = 0.0;
       for (int i = 0; i < g.nx; ++i) c += eta[std::size_t(i)] * std::polar(2.0 / g.nx, -2.0 * M_PI * mode * i / g.nx);
       return std::abs(c);
     };
@@ -481,7 +482,7 @@ TEST(HosmBreakingRun, BreakingRunsEndWithLessVariance) {
   testing_support::work_dir dir;
   auto variance_at = [](const swd_test::swd_file& f, std::size_t step) {
     double v = 0.0;
-    for (const auto& a : f.steps[step][0]) v += std::norm(std::complex<double>(a));
+    for (const auto& a : f.steps[step][0]) v += std::norm(complex(a));
     return v;
   };
   auto run_case = [](const std::string& name, int breaking, const char* solver) {

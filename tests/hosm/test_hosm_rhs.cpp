@@ -8,9 +8,10 @@
 #include <random>
 #include <utility>
 
-#include "driver/state/config.hpp"
 #include "hosm/hosm_rhs.hpp"
 #include "hosm_fixture.hpp"
+#include "numerics/complex.hpp"
+#include "state/config.hpp"
 
 using namespace hosm_test;
 
@@ -232,7 +233,7 @@ TEST_F(config_guard, VerticalVelocityOfSpecialStates) {
   const sparse_field psi = sparse_field::sine(3, 1, 0.8) + sparse_field::cosine(1, 0, 0.3);
 
   // The padded spectrum of psi on the extended grid.
-  std::vector<cplx> psih(f.ext_half_size());
+  std::vector<complex> psih(f.ext_half_size());
   f.transforms().forward_ext(psi.sample(ext), psih);
 
   std::vector<double> w(std::size_t(M) * n_ext);
@@ -244,7 +245,7 @@ TEST_F(config_guard, VerticalVelocityOfSpecialStates) {
   for (std::size_t i = n_ext; i < w.size(); ++i) ASSERT_EQ(w[i], 0.0);
 
   // A potential that holds only the mean: no velocity at any order.
-  std::vector<cplx> mean_only(f.ext_half_size(), cplx(0.0, 0.0));
+  std::vector<complex> mean_only(f.ext_half_size(), complex(0.0, 0.0));
   mean_only[0] = 2.5;
   const std::vector<double> eta_ext = (sparse_field::cosine(2, 0, 0.2)).sample(ext);
   f.vertical_velocity(eta_ext, mean_only, M, w);

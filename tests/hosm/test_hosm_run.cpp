@@ -9,18 +9,17 @@
 #include <fstream>
 #include <string>
 
-#include "driver/state/config.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "initial/initial_condition_jonswap.hpp"
 #include "kinematics/kinematics_hosm_accurate.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/random_numbers.hpp"
 #include "output/swd_file_reader.hpp"
+#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
-
-using complex = std::complex<double>;
 
 // File amplitudes of a one-dimensional half spectrum: 2 conj(c) but the mean
 // and the Nyquist entry of an even count, which are real and not doubled.

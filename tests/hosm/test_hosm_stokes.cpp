@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "hosm_fixture.hpp"
 #include "initial/initial_condition_stokes.hpp"
 #include "models/stokes.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/random_numbers.hpp"
+#include "state/config.hpp"
 
 using namespace hosm_test;
 
@@ -25,8 +26,8 @@ namespace {
 
 // x derivative of a one-dimensional grid field, spectrally.
 std::vector<double> x_derivative(const std::vector<double>& f, double dkx) {
-  std::vector<cplx> F = fft_forward(f);
-  for (std::size_t i = 0; i < F.size(); ++i) F[i] *= cplx(0.0, double(i) * dkx);
+  std::vector<complex> F = fft_forward(f);
+  for (std::size_t i = 0; i < F.size(); ++i) F[i] *= complex(0.0, double(i) * dkx);
   if (f.size() % 2 == 0) F.back() = 0.0;
   return fft_backward(F);
 }
@@ -114,7 +115,7 @@ TEST_F(HosmStokes, FifthOrderRunKeepsTheWaveAndItsPhaseSpeed) {
   for (int p = 1; p <= periods * per_period; ++p) {
     m.step(p * period / per_period);
     ASSERT_EQ(m.status, 2);
-    const cplx first = m.get_etah()[1];
+    const complex first = m.get_etah()[1];
     unwrapped += std::remainder(std::arg(first) - last, 2.0 * M_PI);
     last = std::arg(first);
     largest_change = std::max(largest_change, std::abs(std::abs(first) / amplitude - 1.0));

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
+#include "dispersion_reference.hpp"
 #include "hosm/hosm_rhs.hpp"
 #include "hosm/wave_model_hosm.hpp"
-#include "dispersion_reference.hpp"
 #include "hosm_fixture.hpp"
 #include "numerics/expect_stop.hpp"
+#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 using namespace hosm_test;

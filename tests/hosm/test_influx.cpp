@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "frame/io.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/interpolation.hpp"
+#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 // A stop whose lines hold text (EXPECT_STOP wants a whole last line).
@@ -167,7 +168,7 @@ TEST_F(Influx, MeanLineMovesAtTheLongWaveSpeed) {
   write_series(s);
   const grid g = line_grid(64, 32.0);
   influx f(g);
-  const std::complex<double> mean_line = f.spectrum[0];
+  const complex mean_line = f.spectrum[0];
   ASSERT_GT(std::abs(mean_line.real()), 1e-9 * amp);
   std::fill(f.spectrum.begin(), f.spectrum.end(), 0.0);
   f.spectrum[0] = mean_line;
@@ -230,7 +231,7 @@ TEST_P(InfluxChannel, RadiatesTheRecordedWaveBothWays) {
   const vec tanh_kh = g.get_tanh_kh(), k = g.get_k();
   const std::size_t n = std::size_t(g.nx);
   const auto rhs = [&](double t, const vec& eta, const vec& psi, vec& eta_t, vec& psi_t) {
-    std::vector<std::complex<double>> p = fft_forward(psi);
+    std::vector<complex> p = fft_forward(psi);
     for (std::size_t i = 0; i < p.size(); ++i) p[i] *= k[i] * tanh_kh[i];
     const vec w = fft_backward(p);
     const double source = interp1(f.time, q, vec{t})[0];

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "hosm/wave_geometry.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "hosm_fixture.hpp"
 #include "numerics/expect_stop.hpp"
+#include "state/config.hpp"
 
 namespace {
 

@@ -7,14 +7,15 @@
 
 #include <cmath>
 
-#include "driver/state/config.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "hosm_fixture.hpp"
 #include "initial/initial_condition_jonswap.hpp"
 #include "models/wave_model_linear.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/random_numbers.hpp"
+#include "state/config.hpp"
 
 using namespace hosm_test;
 
@@ -44,7 +45,7 @@ double mean_of(const std::vector<double>& f) {
 // the FFT layer set up for the grid.
 struct jonswap_sea {
   std::vector<double> eta, psi;
-  std::vector<std::complex<double>> amplitudes;
+  std::vector<complex> amplitudes;
   double omega_peak = 0.0;
 };
 jonswap_sea make_jonswap(const periodic_grid& g, double kp, double hs) {
@@ -120,7 +121,7 @@ TEST_F(HosmModel, SpectraAreComputedOnRequestAndKeptUntilTheNextStep) {
   const stokes_wave s = make_stokes(g, 2, 0.1);
   fft_init(g.nx, 1, g.nx, 1);
   wave_model_hosm m = make_model(g, 3, s.eta, s.psi);
-  const std::vector<std::complex<double>> psih = m.get_psih();
+  const std::vector<complex> psih = m.get_psih();
   EXPECT_EQ(psih, fft_forward(s.psi));
   EXPECT_TRUE(m.psih_valid);
   EXPECT_FALSE(m.etah_valid);

@@ -8,13 +8,13 @@
 
 #include "initial/initial_condition_spectral.hpp"
 #include "models/wave_model_linear.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/random_numbers.hpp"
 #include "testing/spectral_setup.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::spectral_setup;
 
 constexpr double pi = 3.141592653589793;

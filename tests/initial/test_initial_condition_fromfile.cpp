@@ -18,6 +18,7 @@
 
 #include "file_fixture.hpp"
 #include "models/wave_model_linear.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/random_numbers.hpp"
 #include "testing/spectral_setup.hpp"
@@ -25,7 +26,6 @@
 
 namespace {
 
-using complex = std::complex<double>;
 using file_testing::num;
 using testing_support::spectral_setup;
 

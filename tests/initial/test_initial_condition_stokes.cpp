@@ -13,6 +13,7 @@
 #include "initial/initial_condition_influx.hpp"
 #include "models/stokes.hpp"
 #include "models/stokes_fixture.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/random_numbers.hpp"
@@ -20,7 +21,6 @@
 
 namespace {
 
-using complex = std::complex<double>;
 using stokes_test::sum;
 using testing_support::spectral_setup;
 

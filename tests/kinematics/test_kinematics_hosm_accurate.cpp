@@ -10,10 +10,11 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "hosm/hosm_fixture.hpp"
 #include "hosm/wave_model_hosm.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
+#include "state/config.hpp"
 
 using namespace hosm_test;
 
@@ -169,7 +170,7 @@ TEST(KinematicsTransfer, ModalPotentialsAddUpToTheSurfaceVerticalVelocity) {
   auto eta = [&](double x) { return 0.15 * std::cos(k * x); };
   const std::vector<double> eta_e = sample_points(e, [&](double x, double) { return eta(x); });
   const std::vector<double> psi_e = sample_points(e, [&](double x, double) { return std::exp(k * eta(x)) * std::sin(k * x); });
-  std::vector<kinematics::complex> psih(kin.k_ext.size());
+  std::vector<complex> psih(kin.k_ext.size());
   fft().forward_ext(psi_e, psih);
   // phi = exp(k z) sin(k x): phi_z on the surface.
   const std::vector<double> w_exact = sample_points(e, [&](double x, double) { return k * std::exp(k * eta(x)) * std::sin(k * x); });

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "models/wave_model_linear.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 #include "testing/spectral_setup.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::spectral_setup;
 
 constexpr double g = 9.81;

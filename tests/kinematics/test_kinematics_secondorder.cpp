@@ -6,18 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "models/wave_model_linear.hpp"
 #include "models/wave_model_secondorder.hpp"
 #include "models/wave_model_secondorderode.hpp"
 #include "numerics/fft.hpp"
+#include "state/config.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
 #include "testing/spectrum_checks.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::max_abs;
 using testing_support::max_diff;
 using testing_support::sea_case;

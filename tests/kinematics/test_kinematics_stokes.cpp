@@ -9,17 +9,16 @@
 
 #include "models/stokes_fixture.hpp"
 #include "models/wave_model_stokes.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/fft.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using stokes_test::stokes_run;
 using stokes_test::sum;
 
 constexpr double g = 9.8100004196167;
-
 
 class KinematicsStokes : public testing::TestWithParam<stokes_run> {
  protected:

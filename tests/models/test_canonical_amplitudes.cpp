@@ -6,12 +6,12 @@
 #include <random>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 #include "testing/spectral_setup.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::spectral_setup;
 
 struct grid_case {

@@ -11,13 +11,14 @@
 #include "models/canonical_amplitudes.hpp"
 #include "models/second_order_1d.hpp"
 #include "models/second_order_2d.hpp"
+#include "models/second_order_factory.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::max_abs;
 using testing_support::mode_wave;
 using testing_support::sea_case;
@@ -25,7 +26,7 @@ using testing_support::second_order_sea;
 using testing_support::spectral_setup;
 
 std::unique_ptr<second_order> make_kind(const grid& sim, const std::vector<complex>& b0, bool precalc) {
-  std::unique_ptr<second_order> so = second_order::make(sim, b0, precalc);
+  std::unique_ptr<second_order> so = make_second_order(sim, b0, precalc);
   if (precalc) {
     ::testing::internal::CaptureStdout();  // keep the notices out of the test log
     so->precalculate();

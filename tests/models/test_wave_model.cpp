@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 #include "testing/spectral_setup.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::spectral_setup;
 
 constexpr double pi = 3.141592653589793;

@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "testing/spectral_setup.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::spectral_setup;
 
 constexpr double pi = 3.141592653589793;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/wave_model_linear.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/fft.hpp"
 #include "testing/second_order_sea.hpp"
@@ -16,7 +17,6 @@
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::max_abs;
 using testing_support::mode_wave;
 using testing_support::sea_case;

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "models/wave_model_secondorder.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/ode_solver_ode113.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
 #include "numerics/ode_solver_rkf45step.hpp"
+#include "state/config.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
 #include "testing/spectrum_checks.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using testing_support::max_abs;
 using testing_support::max_diff;
 using testing_support::mode_wave;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "models/stokes_fixture.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
 #include "numerics/fft.hpp"
 
 namespace {
 
-using complex = std::complex<double>;
 using stokes_test::stokes_run;
 using stokes_test::sum;
 

@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/fftw_handles.hpp"
 
 namespace {
-
-using complex = fft_layer::complex;
 
 // Bare r2c and c2r plans of one grid, made as the layer makes its own.
 struct bare_grid {
@@ -173,16 +173,6 @@ int main(int argc, char** argv) {
             ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
       }
     }
-  // Five repetitions unless the command line asks otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
-  args.insert(args.begin() + 1, repetitions.data());
-  argc = int(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return run_benchmarks(argc, argv, reporter);
 }

@@ -10,7 +10,6 @@
 
 namespace fft_fixture {
 
-using complex = std::complex<double>;
 constexpr double two_pi = 2.0 * std::numbers::pi;
 
 inline std::vector<double> random_field(std::int64_t n, unsigned seed) {

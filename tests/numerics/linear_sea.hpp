@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/grid.hpp"
 #include "numerics/ode_solver.hpp"
@@ -46,7 +47,7 @@ class linear_sea {
     auto dtn = dtn_;
     const std::size_t n = this->n();
     const double g = grid_.g;
-    auto spec = std::make_shared<std::vector<std::complex<double>>>(dtn->size());
+    auto spec = std::make_shared<std::vector<complex>>(dtn->size());
     return [dtn, n, g, spec](double, std::span<const double> y, std::span<double> yp) {
       fft_forward(y.subspan(n, n), *spec);
       for (std::size_t i = 0; i < spec->size(); ++i) (*spec)[i] *= (*dtn)[i];

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "frame/io.hpp"
-#include "numerics/expect_stop.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/fft_fixtures.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
@@ -288,20 +289,19 @@ TEST(FftAnyLength, MatchesTheDiscreteFourierSum) {
   }
 }
 
-TEST(FftModuleDeathTest, MisuseStopsWithAMessage) {
+// Misuse raises an error stop whose one line names it; the layer that a
+// failed fft_init replaced is gone.
+TEST(FftModule, MisuseRaisesAnErrorStopWithAMessage) {
   testing_support::work_dir dir;
-  EXPECT_STOP(
-      {
-        fft_finalize();
-        std::vector<double> f(8);
-        fft_forward(f);
-      },
-      " FFT layer used before fft_init.");
-  EXPECT_STOP(fft_init(8, 4, 4, 4), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 8 4 4 4.");
-  EXPECT_STOP(fft_r2c_1d_any(std::vector<double>{}), " fft_r2c_1d_any: illegal length 0.");
-  EXPECT_STOP(fft_c2r_1d_any(6, std::vector<complex>(3)), " fft_c2r_1d_any: argument has 3 values, expected 4.");
+  fft_finalize();
+  EXPECT_ERROR_STOP(fft_forward(std::vector<double>(8)), " FFT layer used before fft_init.");
+  EXPECT_ERROR_STOP(fft_init(8, 4, 4, 4), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 8 4 4 4.");
+  EXPECT_ERROR_STOP(fft(), " FFT layer used before fft_init.");
+  EXPECT_ERROR_STOP(fft_r2c_1d_any(std::vector<double>{}), " fft_r2c_1d_any: illegal length 0.");
+  EXPECT_ERROR_STOP(fft_c2r_1d_any(6, std::vector<complex>(3)), " fft_c2r_1d_any: argument has 3 values, expected 4.");
   fft_init(8, 2, 8, 2);
-  EXPECT_STOP(hilbert(std::vector<double>(16)), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
+  EXPECT_ERROR_STOP(hilbert(std::vector<double>(16)), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
+  fft_finalize();
 }
 
 }  // namespace

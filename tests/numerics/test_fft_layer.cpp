@@ -4,11 +4,15 @@
 
 #include <cstring>
 #include <map>
+#include <type_traits>
 #include <utility>
 
-#include "numerics/expect_stop.hpp"
+#include "numerics/complex.hpp"
+#include "numerics/fft.hpp"
 #include "numerics/fft_fixtures.hpp"
 #include "numerics/grid.hpp"
+#include "testing/run_error_checks.hpp"
+#include "testing/work_dir.hpp"
 
 namespace {
 
@@ -449,6 +453,96 @@ TEST(FftLayer, TransformsAlongOneAxis) {
   }
 }
 
+// Every operation's form that returns a new array gives the bits of its
+// buffer form, and the array has the size of the operation's result; the
+// process-wide procedure of the same operation forwards to it. Odd and even
+// sizes in two dimensions (every axis transform exists), and one dimension
+// for the Hilbert transforms.
+TEST(FftLayer, EveryOperationReturnsTheBitsOfItsBufferForm) {
+  testing_support::work_dir dir;  // the process-wide layer writes its wisdom file
+  for (const auto& c : {sizes_case{6, 4, 12, 8}, sizes_case{5, 7, 7, 10}, sizes_case{10, 1, 15, 1}}) {
+    SCOPED_TRACE(describe(c));
+    fft_layer L(c.nx, c.ny, c.nx_ext, c.ny_ext);
+    fft_init(c.nx, c.ny, c.nx_ext, c.ny_ext);
+    const fft_sizes& z = L.sizes();
+    const bool two_d = z.ndim == 2, one_d = z.ndim == 1;
+    const auto f = random_field(z.npts, 3), f_ext = random_field(z.npts_ext, 4);
+    const auto F = L.forward(f), F_ext = L.forward_ext(f_ext);
+    // The value form of the operation against its buffer form, into an
+    // array of the result's size, and against the procedure.
+    const auto check = [&](const char* name, auto value, auto buffer, auto procedure, const auto& in,
+                           std::int64_t size) {
+      SCOPED_TRACE(name);
+      const auto got = (L.*value)(in);
+      std::remove_const_t<decltype(got)> want(static_cast<std::size_t>(size));
+      (L.*buffer)(in, want);
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(procedure(in), want);
+    };
+    using r2c_value = std::vector<complex> (fft_layer::*)(std::span<const double>);
+    using r2c_buffer = void (fft_layer::*)(std::span<const double>, std::span<complex>);
+    using r2c_procedure = std::vector<complex> (*)(std::span<const double>);
+    using c2r_value = std::vector<double> (fft_layer::*)(std::span<const complex>);
+    using c2r_buffer = void (fft_layer::*)(std::span<const complex>, std::span<double>);
+    using c2r_procedure = std::vector<double> (*)(std::span<const complex>);
+    using r2r_value = std::vector<double> (fft_layer::*)(std::span<const double>);
+    using r2r_buffer = void (fft_layer::*)(std::span<const double>, std::span<double>);
+    using r2r_procedure = std::vector<double> (*)(std::span<const double>);
+    using c2c_value = std::vector<complex> (fft_layer::*)(std::span<const complex>) const;
+    using c2c_buffer = void (fft_layer::*)(std::span<const complex>, std::span<complex>) const;
+    using c2c_procedure = std::vector<complex> (*)(std::span<const complex>);
+
+    check("forward", r2c_value(&fft_layer::forward), r2c_buffer(&fft_layer::forward), r2c_procedure(&fft_forward),
+          f, z.nxh * z.ny);
+    check("forward_ext", r2c_value(&fft_layer::forward_ext), r2c_buffer(&fft_layer::forward_ext),
+          r2c_procedure(&fft_forward_ext), f_ext, z.nxh_ext * z.ny_ext);
+    check("forward_to_ext", r2c_value(&fft_layer::forward_to_ext), r2c_buffer(&fft_layer::forward_to_ext),
+          r2c_procedure(&fft_forward_to_ext), f, z.nxh_ext * z.ny_ext);
+    check("forward_truncated", r2c_value(&fft_layer::forward_truncated), r2c_buffer(&fft_layer::forward_truncated),
+          r2c_procedure(&fft_forward_truncated), f_ext, z.nxh * z.ny);
+    check("backward", c2r_value(&fft_layer::backward), c2r_buffer(&fft_layer::backward),
+          c2r_procedure(&fft_backward), F, z.npts);
+    check("backward_ext", c2r_value(&fft_layer::backward_ext), c2r_buffer(&fft_layer::backward_ext),
+          c2r_procedure(&fft_backward_ext), F_ext, z.npts_ext);
+    check("backward_to_ext", c2r_value(&fft_layer::backward_to_ext), c2r_buffer(&fft_layer::backward_to_ext),
+          c2r_procedure(&fft_backward_to_ext), F, z.npts_ext);
+    check("backward_truncated", c2r_value(&fft_layer::backward_truncated),
+          c2r_buffer(&fft_layer::backward_truncated), c2r_procedure(&fft_backward_truncated), F_ext, z.npts);
+    check("restrict_to_grid", r2r_value(&fft_layer::restrict_to_grid), r2r_buffer(&fft_layer::restrict_to_grid),
+          r2r_procedure(&restrict_to_grid), f_ext, z.npts);
+    check("interpolate_to_ext", r2r_value(&fft_layer::interpolate_to_ext),
+          r2r_buffer(&fft_layer::interpolate_to_ext), r2r_procedure(&interpolate_to_ext), f, z.npts_ext);
+    check("spectrum_pad", c2c_value(&fft_layer::spectrum_pad), c2c_buffer(&fft_layer::spectrum_pad),
+          c2c_procedure(&spectrum_pad), F, z.nxh_ext * z.ny_ext);
+    check("spectrum_truncate", c2c_value(&fft_layer::spectrum_truncate), c2c_buffer(&fft_layer::spectrum_truncate),
+          c2c_procedure(&spectrum_truncate), F_ext, z.nxh * z.ny);
+    if (two_d) {
+      check("forward_x", r2c_value(&fft_layer::forward_x), r2c_buffer(&fft_layer::forward_x), &fft_forward_x, f,
+            z.nxh * z.ny);
+      check("forward_y", r2c_value(&fft_layer::forward_y), r2c_buffer(&fft_layer::forward_y), &fft_forward_y, f,
+            z.nx * z.nyh);
+      check("forward_x_ext", r2c_value(&fft_layer::forward_x_ext), r2c_buffer(&fft_layer::forward_x_ext),
+            &fft_forward_x_ext, f_ext, z.nxh_ext * z.ny_ext);
+      check("forward_y_ext", r2c_value(&fft_layer::forward_y_ext), r2c_buffer(&fft_layer::forward_y_ext),
+            &fft_forward_y_ext, f_ext, z.nx_ext * z.nyh_ext);
+      check("backward_x", c2r_value(&fft_layer::backward_x), c2r_buffer(&fft_layer::backward_x), &fft_backward_x,
+            L.forward_x(f), z.npts);
+      check("backward_y", c2r_value(&fft_layer::backward_y), c2r_buffer(&fft_layer::backward_y), &fft_backward_y,
+            L.forward_y(f), z.npts);
+      check("backward_x_ext", c2r_value(&fft_layer::backward_x_ext), c2r_buffer(&fft_layer::backward_x_ext),
+            &fft_backward_x_ext, L.forward_x_ext(f_ext), z.npts_ext);
+      check("backward_y_ext", c2r_value(&fft_layer::backward_y_ext), c2r_buffer(&fft_layer::backward_y_ext),
+            &fft_backward_y_ext, L.forward_y_ext(f_ext), z.npts_ext);
+    }
+    if (one_d) {
+      check("hilbert", r2r_value(&fft_layer::hilbert), r2r_buffer(&fft_layer::hilbert), &hilbert, f, z.npts);
+      check("hilbert_ext", r2r_value(&fft_layer::hilbert_ext), r2r_buffer(&fft_layer::hilbert_ext), &hilbert_ext,
+            f_ext, z.npts_ext);
+    }
+    fft_finalize();
+  }
+}
+
 // The Hilbert transform along x turns cos into sin and sin into -cos at
 // every wavenumber below Nyquist, and removes the mean.
 TEST(FftLayer, HilbertTransformShiftsPhaseByQuarterPeriod) {
@@ -478,24 +572,24 @@ TEST(FftLayer, HilbertTransformShiftsPhaseByQuarterPeriod) {
   }
 }
 
-TEST(FftLayerDeathTest, MisuseStopsWithAMessage) {
-  EXPECT_STOP(fft_layer(8, 4, 4, 4), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 8 4 4 4.");
-  EXPECT_STOP(fft_layer(0, 1, 4, 1), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 0 1 4 1.");
+TEST(FftLayer, MisuseRaisesAnErrorStopWithAMessage) {
+  EXPECT_ERROR_STOP(fft_layer(8, 4, 4, 4), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 8 4 4 4.");
+  EXPECT_ERROR_STOP(fft_layer(0, 1, 4, 1), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 0 1 4 1.");
   fft_layer L(8, 1, 16, 1);
   std::vector<double> f7(7), f8(8), f16(16);
   std::vector<complex> F5(5), F4(4), F9(9);
-  EXPECT_STOP(L.forward(f7, F5), " fft_forward: argument has 7 values, expected 8.");
-  EXPECT_STOP(L.forward(f8, F4), " fft_forward: result has 4 values, expected 5.");
-  EXPECT_STOP(L.backward_ext(F5, f16), " fft_backward_ext: argument has 5 values, expected 9.");
-  EXPECT_STOP(L.dealias_ext(f8), " dealias_ext: argument has 8 values, expected 16.");
-  EXPECT_STOP(L.spectrum_pad(F5, F5), " spectrum_pad: result has 5 values, expected 9.");
-  EXPECT_STOP(L.forward_x(f8, F5), " fft_forward_x: transforms along one axis need a two-dimensional grid.");
-  EXPECT_STOP(L.backward_y_ext(F9, f16),
-              " fft_backward_y_ext: transforms along one axis need a two-dimensional grid.");
+  EXPECT_ERROR_STOP(L.forward(f7, F5), " fft_forward: argument has 7 values, expected 8.");
+  EXPECT_ERROR_STOP(L.forward(f8, F4), " fft_forward: result has 4 values, expected 5.");
+  EXPECT_ERROR_STOP(L.backward_ext(F5, f16), " fft_backward_ext: argument has 5 values, expected 9.");
+  EXPECT_ERROR_STOP(L.dealias_ext(f8), " dealias_ext: argument has 8 values, expected 16.");
+  EXPECT_ERROR_STOP(L.spectrum_pad(F5, F5), " spectrum_pad: result has 5 values, expected 9.");
+  EXPECT_ERROR_STOP(L.forward_x(f8, F5), " fft_forward_x: transforms along one axis need a two-dimensional grid.");
+  EXPECT_ERROR_STOP(L.backward_y_ext(F9, f16),
+                    " fft_backward_y_ext: transforms along one axis need a two-dimensional grid.");
   fft_layer two(8, 2, 8, 4);
   std::vector<double> f16b(16), f32(32);
-  EXPECT_STOP(two.hilbert(f16b, f16b), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
-  EXPECT_STOP(two.hilbert_ext(f32, f32), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
+  EXPECT_ERROR_STOP(two.hilbert(f16b, f16b), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
+  EXPECT_ERROR_STOP(two.hilbert_ext(f32, f32), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
 }
 
 }  // namespace

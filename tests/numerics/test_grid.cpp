@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "numerics/expect_stop.hpp"
 #include "numerics/grid_sizes.hpp"
+#include "testing/run_error_checks.hpp"
 
 namespace {
 
@@ -223,19 +223,19 @@ TEST(Grid, SmoothFilterDecaysExponentially) {
   EXPECT_EQ(sharp[32], 0.0);
 }
 
-TEST(GridDeathTest, FilterStopsOnMissingOrUnusableArguments) {
+TEST(Grid, FilterRefusesMissingOrUnusableArguments) {
   const grid g(16, 1, 8.0, 8.0, 1, 1, 9.81, -1.0);
-  EXPECT_STOP(g.get_kxky_filter(0, 0.9, 1.0, 1.0, 1.0), " :Illegal value of breaking in grid::get_kxky_filter.");
-  EXPECT_STOP(g.get_kxky_filter(3), " :Illegal value of breaking in grid::get_kxky_filter.");
-  EXPECT_STOP(g.get_kxky_filter(1), " : Missing input arguments in grid::get_kxky_filter.");
-  EXPECT_STOP(g.get_kxky_filter(2, 0.9, 1.0, 8.0), " : Missing input arguments in grid::get_kxky_filter.");
-  EXPECT_STOP(g.get_kxky_filter(1, 0.0), " : Illegal value of fc in grid::get_kxky_filter: 0.0 (must be positive).");
-  EXPECT_STOP(g.get_kxky_filter(2, 0.9, -1.0, 8.0, 30.0),
-              " : Illegal value of kp in grid::get_kxky_filter: -1.0 (must be positive).");
-  EXPECT_STOP(g.get_kxky_filter(2, 0.9, 1.0, 0.0, 30.0),
-              " : Illegal value of beta1 in grid::get_kxky_filter: 0.0 (must be positive).");
-  EXPECT_STOP(g.get_kxky_filter(2, 0.9, 1.0, 8.0, std::nan("")),
-              " : Illegal value of beta2 in grid::get_kxky_filter: nan (must be positive).");
+  EXPECT_ERROR_STOP(g.get_kxky_filter(0, 0.9, 1.0, 1.0, 1.0), " :Illegal value of breaking in grid::get_kxky_filter.");
+  EXPECT_ERROR_STOP(g.get_kxky_filter(3), " :Illegal value of breaking in grid::get_kxky_filter.");
+  EXPECT_ERROR_STOP(g.get_kxky_filter(1), " : Missing input arguments in grid::get_kxky_filter.");
+  EXPECT_ERROR_STOP(g.get_kxky_filter(2, 0.9, 1.0, 8.0), " : Missing input arguments in grid::get_kxky_filter.");
+  EXPECT_ERROR_STOP(g.get_kxky_filter(1, 0.0), " : Illegal value of fc in grid::get_kxky_filter: 0.0 (must be positive).");
+  EXPECT_ERROR_STOP(g.get_kxky_filter(2, 0.9, -1.0, 8.0, 30.0),
+                    " : Illegal value of kp in grid::get_kxky_filter: -1.0 (must be positive).");
+  EXPECT_ERROR_STOP(g.get_kxky_filter(2, 0.9, 1.0, 0.0, 30.0),
+                    " : Illegal value of beta1 in grid::get_kxky_filter: 0.0 (must be positive).");
+  EXPECT_ERROR_STOP(g.get_kxky_filter(2, 0.9, 1.0, 8.0, std::nan("")),
+                    " : Illegal value of beta2 in grid::get_kxky_filter: nan (must be positive).");
 }
 
 TEST(GridSizes, CopiesBothGrids) {

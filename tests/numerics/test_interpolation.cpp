@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "numerics/expect_stop.hpp"
+#include "testing/run_error_checks.hpp"
 
 namespace {
 
@@ -65,28 +65,28 @@ TEST(Interpolation, FindInterval) {
   EXPECT_EQ(find_interval(vec{}, 0.0), -1);
 }
 
-TEST(InterpolationDeathTest, RefusesUnsortedDataAndExtrapolation) {
+TEST(Interpolation, RefusesUnsortedDataAndExtrapolation) {
   const vec x = {0.0, 1.0, 1.0, 2.0}, y = {0.0, 1.0, 2.0, 3.0}, z(16, 0.0);
   const vec ok = {0.0, 1.0, 2.0, 3.0};
   // The order is tested before any point, even one far from the equal pair.
-  EXPECT_STOP(interp1(x, y, vec{0.1}),
-              " Input to iunterpolation routine x_in is not sorted (should be strictly increasing).");
-  EXPECT_STOP(interp1(ok, y, vec{1.0, 3.5}),
-              " Interpolation value is outside valid range. Extrapolation not supported.");
-  EXPECT_STOP(interp1(ok, y, vec{-1e-300}),
-              " Interpolation value is outside valid range. Extrapolation not supported.");
-  EXPECT_STOP(interp2(x, ok, z, vec{0.5}, vec{0.5}),
-              " Input to interpolation routine x_in is not sorted (should be strictly increasing).");
-  EXPECT_STOP(interp2(ok, vec{0.0, 2.0, 1.0, 3.0}, z, vec{0.5}, vec{0.5}),
-              " Input to interpolation routine y_in is not sorted (should be strictly increasing).");
-  EXPECT_STOP(interp2(ok, ok, z, vec{4.0}, vec{9.0}),
-              " range = [ 0.0 3.0], value = 4.0\n"
-              " Interpolation value is outside valid range of x_in. Extrapolation not supported.");
-  EXPECT_STOP(interp2(ok, ok, z, vec{1.0}, vec{-2.0}),
-              " range = [ 0.0 3.0], value = -2.0\n"
-              " Interpolation value is outside valid range of y_in. Extrapolation not supported.");
-  EXPECT_STOP(interp1(vec{1.0}, vec{1.0}, vec{1.0}),
-              " interp1: the data need at least two points and as many values as abscissae.");
+  EXPECT_ERROR_STOP(interp1(x, y, vec{0.1}),
+                    " Input to iunterpolation routine x_in is not sorted (should be strictly increasing).");
+  EXPECT_ERROR_STOP(interp1(ok, y, vec{1.0, 3.5}),
+                    " Interpolation value is outside valid range. Extrapolation not supported.");
+  EXPECT_ERROR_STOP(interp1(ok, y, vec{-1e-300}),
+                    " Interpolation value is outside valid range. Extrapolation not supported.");
+  EXPECT_ERROR_STOP(interp2(x, ok, z, vec{0.5}, vec{0.5}),
+                    " Input to interpolation routine x_in is not sorted (should be strictly increasing).");
+  EXPECT_ERROR_STOP(interp2(ok, vec{0.0, 2.0, 1.0, 3.0}, z, vec{0.5}, vec{0.5}),
+                    " Input to interpolation routine y_in is not sorted (should be strictly increasing).");
+  EXPECT_ERROR_STOP(interp2(ok, ok, z, vec{4.0}, vec{9.0}),
+                    " range = [ 0.0 3.0], value = 4.0",
+                    " Interpolation value is outside valid range of x_in. Extrapolation not supported.");
+  EXPECT_ERROR_STOP(interp2(ok, ok, z, vec{1.0}, vec{-2.0}),
+                    " range = [ 0.0 3.0], value = -2.0",
+                    " Interpolation value is outside valid range of y_in. Extrapolation not supported.");
+  EXPECT_ERROR_STOP(interp1(vec{1.0}, vec{1.0}, vec{1.0}),
+                    " interp1: the data need at least two points and as many values as abscissae.");
 }
 
 }  // namespace

@@ -352,4 +352,44 @@ TEST(OdeSolverOde113, UnweighableStatesEndWithSix) {
   }
 }
 
+// Systems of odd size: the passes over the state take components two at a
+// time, so the last component of an odd-sized state goes its own way. Every
+// component of a bank of decays with distinct rates must meet its closed form.
+TEST(OdeSolverOde113, EveryComponentOfOddSizedSystemsMeetsItsClosedForm) {
+  for (int n : {1, 3, 5, 7}) {
+    SCOPED_TRACE(n);
+    const auto rate = [](int i) { return 0.5 + 0.3 * i; };
+    ode_solver_ode113 s(n, [&](double, std::span<const double> y, std::span<double> yp) {
+      for (int i = 0; i < n; ++i) yp[i] = -rate(i) * y[i];
+    }, 1e-9, 1e-9);
+    std::vector<double> y(static_cast<std::size_t>(n), 1.0), yp(static_cast<std::size_t>(n));
+    double t = 0.0;
+    s.integrate(y, yp, t, 3.0);
+    ASSERT_EQ(s.iflag(), 2);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(y[i], std::exp(-rate(i) * 3.0), 2.0 * 1e-9 * 3.0);
+    }
+  }
+}
+
+// Tolerances set between calls are weighed anew: after a call under a mixed
+// test, a pure relative test on a state with a zero component has a zero
+// weight and must end the next call with outcome 6, not go on with the
+// weights of the earlier tolerances.
+TEST(OdeSolverOde113, TolerancesSetBetweenCallsAreWeighedAnew) {
+  ode_solver_ode113 s(2, [](double, std::span<const double> y, std::span<double> yp) {
+    yp[0] = -y[0];
+    yp[1] = 0.0;
+  }, 1e-6, 1e-6);
+  std::vector<double> y{1.0, 0.0}, yp(2);
+  double t = 0.0;
+  s.integrate(y, yp, t, 1.0);
+  ASSERT_EQ(s.iflag(), 2);
+  s.set_tolerances(1e-6, 0.0);
+  s.integrate(y, yp, t, 2.0);
+  EXPECT_EQ(s.iflag(), 6);
+  EXPECT_LT(t, 2.0);
+}
+
 }  // namespace

@@ -1,16 +1,14 @@
 #include "numerics/ode_solver_rkf45.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include "driver/state/error_stop.hpp"
 #include "ode_test_problems.hpp"
+#include "testing/run_error_checks.hpp"
 
 namespace {
 
@@ -319,47 +317,41 @@ TEST(OdeSolverRkf45, ContinuationAfterSixWithRaisedTolerance) {
   EXPECT_GE(t, reached);
 }
 
-// Continuing without answering a fatal outcome ends the run with the fixed
-// texts on the console and a failing exit status, through the orderly stop
-// (its hooks close the files being written).
-void continue_after_six(int flag) {
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);  // the texts go to the console; death tests read stderr
-  add_stop_hook([] { std::fputs("stop hook\n", stderr); });
+// Continuing without answering a fatal outcome raises an error stop with
+// the fixed texts for the console.
+testing_support::error_report continue_after_six(int flag) {
   const ode_rhs f = [](double, std::span<const double> y, std::span<double> yp) { yp[0] = y[0] * y[0]; };
   ode_solver_rkf45 s(1, f, 1e-6, 1e-6);
   std::vector<double> y{1.0}, yp(1);
   double t = 1.0;
   s.integrate(y, yp, t, 3.0);
-  if (s.iflag() != 6) return;
+  EXPECT_EQ(s.iflag(), 6);
   s.set_iflag(flag);
-  s.integrate(y, yp, t, 3.0);
+  return testing_support::report_of([&] { s.integrate(y, yp, t, 3.0); });
 }
 
-TEST(OdeSolverRkf45DeathTest, FatalStopsPrintTheirTextsAndFail) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(continue_after_six(6), testing::ExitedWithCode(1),
-              "^ \nRKF45 - Fatal error!\n  Integration cannot be continued.\n  The user did not respond to the output\n"
-              "  value FLAG = 5, 6, 7, or 8.\nstop hook\n$");
-  EXPECT_EXIT(continue_after_six(2), testing::ExitedWithCode(1),
-              "^ \nRKF45 - Fatal error!\n  KFLAG = 6 and\n  RELERR <= RELERR_SAVE and\n  ABSERR <= ABSERR_SAVE\nstop hook\n$");
+TEST(OdeSolverRkf45, UnansweredFatalOutcomesRaiseAnErrorStopWithTheirTexts) {
+  EXPECT_EQ(continue_after_six(6),
+            testing_support::console_stop({" ", "RKF45 - Fatal error!", "  Integration cannot be continued.",
+                                           "  The user did not respond to the output",
+                                           "  value FLAG = 5, 6, 7, or 8."}));
+  EXPECT_EQ(continue_after_six(2),
+            testing_support::console_stop({" ", "RKF45 - Fatal error!", "  KFLAG = 6 and",
+                                           "  RELERR <= RELERR_SAVE and", "  ABSERR <= ABSERR_SAVE"}));
 }
 
 // Outcome 5 may be answered only after giving an absolute tolerance.
-TEST(OdeSolverRkf45DeathTest, AnsweringFiveWithoutAbsoluteToleranceIsFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto answer_five = [] {
-    std::fflush(stdout);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    const ode_rhs f = [](double, std::span<const double>, std::span<double> yp) { yp[0] = 0.0; };
-    ode_solver_rkf45 s(1, f, 1e-6, 0.0);
-    std::vector<double> y{0.0}, yp(1);
-    double t = 0.0;
-    s.integrate(y, yp, t, 1.0);
-    if (s.iflag() != 5) return;
-    s.integrate(y, yp, t, 1.0);
-  };
-  EXPECT_EXIT(answer_five(), testing::ExitedWithCode(1), "Integration cannot be continued");
+TEST(OdeSolverRkf45, AnsweringFiveWithoutAbsoluteToleranceIsFatal) {
+  const ode_rhs f = [](double, std::span<const double>, std::span<double> yp) { yp[0] = 0.0; };
+  ode_solver_rkf45 s(1, f, 1e-6, 0.0);
+  std::vector<double> y{0.0}, yp(1);
+  double t = 0.0;
+  s.integrate(y, yp, t, 1.0);
+  ASSERT_EQ(s.iflag(), 5);
+  const auto report = testing_support::report_of([&] { s.integrate(y, yp, t, 1.0); });
+  EXPECT_EQ(report.status, 1);
+  ASSERT_EQ(report.lines.size(), 5u);
+  EXPECT_EQ(report.lines[2], console_record("  Integration cannot be continued."));
 }
 
 }  // namespace

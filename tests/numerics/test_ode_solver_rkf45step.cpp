@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
-#include "expect_stop.hpp"
 #include "frame/io.hpp"
 #include "linear_sea.hpp"
 #include "ode_test_problems.hpp"
+#include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 
 namespace {
 
@@ -319,10 +319,10 @@ TEST_F(Rkf45stepFilter, PumpingToNoEnergyWarnsOnceAndLeavesTheState) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
-TEST_F(Rkf45stepFilter, PumpingWithoutInitialEnergyStops) {
-  io::reset_for_testing();  // unit 6 on standard output
+TEST_F(Rkf45stepFilter, PumpingWithoutInitialEnergyRaisesAnErrorStop) {
   config().ENERGY_PUMPING = true;
-  EXPECT_STOP(ode_solver_rkf45step(sea.rhs(), 0.1, sea.sim(), 1), " Initial energy not present in ode_solver_rkf45step.");
+  EXPECT_ERROR_STOP(ode_solver_rkf45step(sea.rhs(), 0.1, sea.sim(), 1),
+                    " Initial energy not present in ode_solver_rkf45step.");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "numerics/expect_stop.hpp"
+#include "testing/run_error_checks.hpp"
 
 namespace {
 
@@ -111,10 +112,10 @@ TEST(RandomNumbers, DrawsLieInTheUnitInterval) {
   }
 }
 
-TEST(RandomNumbersDeathTest, MisuseStops) {
+TEST(RandomNumbers, MisuseRaisesAnErrorStop) {
   std::vector<double> small(99), six(6);
-  EXPECT_STOP(random_array(small), " random_array: a block needs at least 100 values, got 99.");
-  EXPECT_STOP(random_fill_2d(six, 2, 2), " random_fill_2d: the array has 6 values, not 2 x 2.");
+  EXPECT_ERROR_STOP(random_array(small), " random_array: a block needs at least 100 values, got 99.");
+  EXPECT_ERROR_STOP(random_fill_2d(six, 2, 2), " random_fill_2d: the array has 6 values, not 2 x 2.");
 }
 
 }  // namespace

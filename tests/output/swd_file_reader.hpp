@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "numerics/complex.hpp"
+
 namespace swd_test {
 
 inline std::vector<unsigned char> read_file(const std::string& name) {
@@ -141,12 +143,12 @@ inline swd_header parse_header(const std::vector<unsigned char>& b) {
 // Half spectrum (nxh, ny) of a sampled field by a direct discrete Fourier
 // sum, divided by the number of points: the reference the writers' output
 // is checked against.
-inline std::vector<std::complex<double>> direct_half_spectrum(const std::vector<double>& field, int nx, int ny) {
+inline std::vector<complex> direct_half_spectrum(const std::vector<double>& field, int nx, int ny) {
   const int nxh = nx / 2 + 1;
-  std::vector<std::complex<double>> x(std::size_t(nxh * ny));
+  std::vector<complex> x(std::size_t(nxh * ny));
   for (int r = 0; r < ny; ++r)
     for (int i = 0; i < nxh; ++i) {
-      std::complex<double> sum = 0;
+      complex sum = 0;
       for (int l = 0; l < ny; ++l)
         for (int p = 0; p < nx; ++p)
           sum += field[std::size_t(l * nx + p)] *

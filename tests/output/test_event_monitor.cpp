@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"
 #include "output/event_monitor.hpp"
+#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {

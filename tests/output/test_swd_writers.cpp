@@ -20,16 +20,17 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "numerics/complex.hpp"
 #include "output/swd_file_reader.hpp"
 #include "output/swd_write_shape_1_or_2.hpp"
 #include "output/swd_write_shape_4_or_5.hpp"
+#include "state/error_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
-using cplx = std::complex<double>;
 using swd_test::read_swd;
 using swd_test::direct_half_spectrum;
 constexpr double pi = std::numbers::pi;
@@ -92,7 +93,7 @@ writer_setup five_steps_announced(int ndim) {
 }
 
 void add_steps(swd_writer& w, const writer_setup& s, int count) {
-  const std::vector<cplx> x(s.spectrum_values(), cplx(0.5, -0.25));
+  const std::vector<complex> x(s.spectrum_values(), complex(0.5, -0.25));
   for (int k = 0; k < count; ++k) w.add_step_spectrum(x, x, x, x);
 }
 
@@ -204,11 +205,11 @@ struct field_1d {
   std::vector<mode> modes;
   double nyquist = 0.0;  // b cos(pi x / dx), even nx only
 
-  std::vector<cplx> half_spectrum() const {
-    std::vector<cplx> x(std::size_t(nx / 2 + 1));
-    x[0] = cplx(mean, 0.7);
+  std::vector<complex> half_spectrum() const {
+    std::vector<complex> x(std::size_t(nx / 2 + 1));
+    x[0] = complex(mean, 0.7);
     for (const auto& m : modes) x[std::size_t(m.j)] = 0.5 * m.a * std::polar(1.0, -m.phase);
-    if (nx % 2 == 0) x[std::size_t(nx / 2)] = cplx(nyquist, -0.3);
+    if (nx % 2 == 0) x[std::size_t(nx / 2)] = complex(nyquist, -0.3);
     return x;
   }
   double eta(double x, double dkx) const {
@@ -232,7 +233,7 @@ TEST_F(SwdWriters, OneDimensionalAmplitudesReproduceTheField) {
     // The four arrays of a step in order: elevation, its rate, potential, its
     // rate; told apart by factors 1, 2, 4, 8 (exact in single precision).
     const auto x = c.half_spectrum();
-    std::vector<std::vector<cplx>> arrays(4, x);
+    std::vector<std::vector<complex>> arrays(4, x);
     for (std::size_t a = 1; a < 4; ++a)
       for (auto& v : arrays[a]) v *= double(1 << a);
     w->add_step_spectrum(arrays[0], arrays[1], arrays[2], arrays[3]);
@@ -261,7 +262,7 @@ TEST_F(SwdWriters, OneDimensionalAmplitudesReproduceTheField) {
     for (double xp : points) {
       double v = 0;
       for (std::size_t j = 0; j < amp[0].size(); ++j)
-        v += std::real(std::complex<double>(amp[0][j]) * std::polar(1.0, -double(j) * dkx * xp));
+        v += std::real(complex(amp[0][j]) * std::polar(1.0, -double(j) * dkx * xp));
       EXPECT_NEAR(v, c.eta(xp, dkx), 1e-5) << "x = " << xp;
     }
   }
@@ -275,20 +276,20 @@ TEST_F(SwdWriters, OneModeWaveKeepsItsAmplitudeAndAdvancesItsPhase) {
   swd_write_shape_1_or_2 w;
   w.init("phase.swd", producer, "", 9.81, 1.0, 3, 16, 3, 0.1, dt, 4);
   for (int s = 0; s < 4; ++s) {
-    std::vector<cplx> x(9), xt(9);
+    std::vector<complex> x(9), xt(9);
     x[1] = 0.5 * a * std::polar(1.0, -omega * s * dt);
-    xt[1] = cplx(0, -omega) * x[1];
+    xt[1] = complex(0, -omega) * x[1];
     w.add_step_spectrum(x, xt);
   }
   w.close();
   const auto f = read_swd("phase.swd");
   ASSERT_EQ(f.steps.size(), 4u);
   for (int s = 0; s < 4; ++s) {
-    const auto c = std::complex<double>(f.steps[std::size_t(s)][0][1]);
+    const auto c = complex(f.steps[std::size_t(s)][0][1]);
     EXPECT_NEAR(std::abs(c), a, 1e-6);
     EXPECT_NEAR(std::abs(c - a * std::polar(1.0, omega * s * dt)), 0.0, 1e-6);
-    const auto ct = std::complex<double>(f.steps[std::size_t(s)][1][1]);
-    EXPECT_NEAR(std::abs(ct - cplx(0, omega) * c), 0.0, 1e-6);
+    const auto ct = complex(f.steps[std::size_t(s)][1][1]);
+    EXPECT_NEAR(std::abs(ct - complex(0, omega) * c), 0.0, 1e-6);
   }
 }
 
@@ -309,8 +310,8 @@ TEST_F(SwdWriters, TwoDimensionalRowsAndWeightsFollowTheTable) {
     SCOPED_TRACE("nx = " + std::to_string(c.nx) + ", ny = " + std::to_string(c.ny));
     const int nxh = c.nx / 2 + 1;
     // Entry (i, r) of the half spectrum, tagged by its position.
-    auto tag = [](int i, int r) { return cplx(1 + i + 10 * r, 100 + i + 10 * r); };
-    std::vector<cplx> x(std::size_t(nxh * c.ny));
+    auto tag = [](int i, int r) { return complex(1 + i + 10 * r, 100 + i + 10 * r); };
+    std::vector<complex> x(std::size_t(nxh * c.ny));
     for (int r = 0; r < c.ny; ++r)
       for (int i = 0; i < nxh; ++i) x[std::size_t(r * nxh + i)] = tag(i, r);
     swd_write_shape_4_or_5 w;
@@ -325,7 +326,7 @@ TEST_F(SwdWriters, TwoDimensionalRowsAndWeightsFollowTheTable) {
     std::size_t k = 0;
     for (int jx = 0; jx < nxh; ++jx)
       for (std::size_t q = 0; q < c.rows.size(); ++q, ++k) {
-        const cplx expected = c.wx[std::size_t(jx)] * c.wy[q] * std::conj(tag(jx, c.rows[q] - 1));
+        const complex expected = c.wx[std::size_t(jx)] * c.wy[q] * std::conj(tag(jx, c.rows[q] - 1));
         EXPECT_EQ(amp[k], std::complex<float>(expected)) << "jx " << jx << " jy index " << q;
       }
   }
@@ -367,7 +368,7 @@ TEST_F(SwdWriters, TwoDimensionalAmplitudesReproduceTheField) {
         std::size_t k = 0;
         for (int jx = 0; jx <= nxh2; ++jx)
           for (int jy = -nyh2; jy <= nyh2; ++jy, ++k)
-            v += std::real(std::complex<double>(amp[k]) * std::polar(1.0, -(jx * dkx * xp + jy * dky * yp)));
+            v += std::real(complex(amp[k]) * std::polar(1.0, -(jx * dkx * xp + jy * dky * yp)));
         EXPECT_NEAR(v, field[std::size_t(l * nx + i)], 1e-5) << "node " << i << ", " << l;
       }
   }
@@ -381,7 +382,7 @@ TEST_F(SwdWriters, AmplitudeSetThreeWritesTwoArraysAStep) {
     s.swd_fmt = 3;
     s.nsteps = 2;
     auto w = s.open("fmt3.swd");
-    const std::vector<cplx> x(s.spectrum_values(), cplx(1, 2));
+    const std::vector<complex> x(s.spectrum_values(), complex(1, 2));
     w->add_step_spectrum(x, x);
     w->add_step_spectrum(x, x);
     w->close();
@@ -399,8 +400,8 @@ TEST_F(SwdWriters, StoredAmplitudesAreWrittenUnconverted) {
   s.ny = 4;
   s.nsteps = 1;
   auto w = s.open("amps.swd");
-  std::vector<cplx> a(s.amplitude_values());
-  for (std::size_t k = 0; k < a.size(); ++k) a[k] = cplx(double(k), -0.5 * double(k));
+  std::vector<complex> a(s.amplitude_values());
+  for (std::size_t k = 0; k < a.size(); ++k) a[k] = complex(double(k), -0.5 * double(k));
   w->add_step_amplitudes(a, a, a, a);
   w->close();
   const auto f = read_swd("amps.swd");
@@ -487,7 +488,7 @@ TEST_F(SwdWriters, SecondRunReplacesTheFile) {
 
 TEST_F(SwdWriters, StepsOfTheWrongShapeAreRefused) {
   writer_setup s;
-  const std::vector<cplx> x(s.spectrum_values()), short_x(s.spectrum_values() - 1);
+  const std::vector<complex> x(s.spectrum_values()), short_x(s.spectrum_values() - 1);
   swd_write_shape_1_or_2 closed;
   EXPECT_THROW(closed.add_step_spectrum(x, x, x, x), std::logic_error);
   auto w = s.open("shape.swd");
@@ -500,7 +501,8 @@ using SwdWritersDeathTest = SwdWriters;
 
 TEST_F(SwdWritersDeathTest, FileThatCannotBeOpenedIsNamedAndEndsTheRun) {
   writer_setup s;
-  EXPECT_EXIT(s.open("no_such_directory/out.swd"), ::testing::ExitedWithCode(2), "no_such_directory/out.swd");
+  EXPECT_EXIT(testing_support::ending_as_the_program([&] { s.open("no_such_directory/out.swd"); }),
+              ::testing::ExitedWithCode(2), "no_such_directory/out.swd");
 }
 
 TEST_F(SwdWritersDeathTest, FailedWriteIsNamedAndEndsTheRun) {
@@ -596,11 +598,11 @@ TEST_F(SwdWritersDeathTest, StepThatIsNotFiniteIsLeftOutAndEndsTheRun) {
     const char* label;
     int ndim;
     std::size_t array;  // eta, eta_t, phi, phi_t
-    cplx value;
+    complex value;
   } cases[] = {
-      {"NaN in the elevation", 1, 0, cplx(std::numeric_limits<double>::quiet_NaN(), 0.0)},
-      {"potential beyond the float range", 2, 3, cplx(0.0, 1e39)},
-      {"infinite elevation derivative", 2, 1, cplx(std::numeric_limits<double>::infinity(), 0.0)},
+      {"NaN in the elevation", 1, 0, complex(std::numeric_limits<double>::quiet_NaN(), 0.0)},
+      {"potential beyond the float range", 2, 3, complex(0.0, 1e39)},
+      {"infinite elevation derivative", 2, 1, complex(std::numeric_limits<double>::infinity(), 0.0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -611,7 +613,7 @@ TEST_F(SwdWritersDeathTest, StepThatIsNotFiniteIsLeftOutAndEndsTheRun) {
         {
           auto w = s.open("diverged.swd");
           add_steps(*w, s, 2);
-          std::vector<std::vector<cplx>> x(4, std::vector<cplx>(s.spectrum_values(), cplx(0.5, -0.25)));
+          std::vector<std::vector<complex>> x(4, std::vector<complex>(s.spectrum_values(), complex(0.5, -0.25)));
           x[c.array][1] = c.value;
           w->add_step_spectrum(x[0], x[1], x[2], x[3]);
           std::exit(0);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/config.hpp"
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"
 #include "output/time_save.hpp"
+#include "state/config.hpp"
 
 namespace {
 

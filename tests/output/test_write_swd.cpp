@@ -16,16 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "driver/state/error_stop.hpp"
 #include "frame/io.hpp"
+#include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
 #include "output/old_swd_file_reader.hpp"
 #include "output/write_swd.hpp"
+#include "state/error_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
-using cplx = std::complex<double>;
 using swd_test::direct_half_spectrum;
 constexpr double pi = std::numbers::pi;
 const std::string run_date = "2026-12-31 23:59:58";
@@ -61,7 +62,7 @@ std::unique_ptr<write_swd> open_writer(const std::string& name, const grid& g, c
 std::size_t spectrum_values(const grid& g) { return std::size_t(g.nxh * g.ny); }
 
 void add_steps(write_swd& w, const grid& g, int count) {
-  const std::vector<cplx> x(spectrum_values(g), cplx(0.5, -0.25));
+  const std::vector<complex> x(spectrum_values(g), complex(0.5, -0.25));
   for (int k = 0; k < count; ++k) w.update(x, x, x, x);
 }
 
@@ -145,10 +146,10 @@ TEST_F(WriteSwd, TextFieldsAreTrimmedAndNulTerminated) {
 }
 
 // Entry (i, r) of a half spectrum, tagged by its position; exact in single precision.
-cplx tag(std::size_t i, std::size_t r) { return cplx(1.0 + double(i) + 16.0 * double(r), -100.0 - double(i) - 16.0 * double(r)); }
+complex tag(std::size_t i, std::size_t r) { return complex(1.0 + double(i) + 16.0 * double(r), -100.0 - double(i) - 16.0 * double(r)); }
 
-std::vector<cplx> tagged_spectrum(const grid& g, double factor) {
-  std::vector<cplx> x(spectrum_values(g));
+std::vector<complex> tagged_spectrum(const grid& g, double factor) {
+  std::vector<complex> x(spectrum_values(g));
   for (std::size_t r = 0; r < std::size_t(g.ny); ++r)
     for (std::size_t i = 0; i < std::size_t(g.nxh); ++i) x[r * std::size_t(g.nxh) + i] = factor * tag(i, r);
   return x;
@@ -257,7 +258,7 @@ TEST_F(WriteSwd, AmplitudesRebuildFieldsWithoutNyquistModes) {
         std::size_t k = 0;
         for (int jx = 0; jx <= nkx; ++jx)
           for (int jy = -nky; jy <= nky; ++jy, ++k)
-            v += std::real(std::complex<double>(amp[k]) * std::polar(1.0, -(jx * dkx * xp + jy * dky * yp)));
+            v += std::real(complex(amp[k]) * std::polar(1.0, -(jx * dkx * xp + jy * dky * yp)));
         const double y_used = g.ndim == 1 ? 0.0 : yp;
         EXPECT_NEAR(v, eta(xp, y_used, g.ndim == 2), 2e-6) << "at " << xp << ", " << yp;
       }
@@ -274,19 +275,19 @@ TEST_F(WriteSwd, StepsKeepTheirTimeOrder) {
   args.dt = dt;
   auto w = open_writer("phase_old.swd", g, args);
   for (int s = 0; s < 4; ++s) {
-    std::vector<cplx> x(9), xt(9);
+    std::vector<complex> x(9), xt(9);
     x[1] = 0.5 * a * std::polar(1.0, -omega * s * dt);
-    xt[1] = cplx(0, -omega) * x[1];
+    xt[1] = complex(0, -omega) * x[1];
     w->update(x, xt, x, xt);
   }
   w->close();
   const auto f = old_swd_test::read("phase_old.swd", 1);
   ASSERT_EQ(f.steps.size(), 4u);
   for (std::size_t s = 0; s < 4; ++s) {
-    const auto c = std::complex<double>(f.steps[s][2][1]);
+    const auto c = complex(f.steps[s][2][1]);
     EXPECT_NEAR(std::abs(c - a * std::polar(1.0, omega * double(s) * dt)), 0.0, 1e-6);
-    const auto ct = std::complex<double>(f.steps[s][3][1]);
-    EXPECT_NEAR(std::abs(ct - cplx(0, omega) * c), 0.0, 1e-6);
+    const auto ct = complex(f.steps[s][3][1]);
+    EXPECT_NEAR(std::abs(ct - complex(0, omega) * c), 0.0, 1e-6);
   }
 }
 
@@ -370,7 +371,7 @@ TEST_F(WriteSwd, BlankNameOpensNoFileAndMisuseIsRefused) {
   EXPECT_EQ(none.nyh, 1);
   EXPECT_EQ(none.ndim, 1);
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
-  const std::vector<cplx> x(spectrum_values(g)), short_x(spectrum_values(g) - 1);
+  const std::vector<complex> x(spectrum_values(g)), short_x(spectrum_values(g) - 1);
   EXPECT_THROW(none.update(x, x, x, x), std::logic_error);
   none.close();
 
@@ -386,8 +387,8 @@ using WriteSwdDeathTest = WriteSwd;
 
 TEST_F(WriteSwdDeathTest, FileThatCannotBeOpenedIsNamedAndEndsTheRun) {
   const grid g = make_grid(8, 1);
-  EXPECT_EXIT(open_writer("no_such_directory/out_old.swd", g), ::testing::ExitedWithCode(2),
-              "no_such_directory/out_old.swd");
+  EXPECT_EXIT(testing_support::ending_as_the_program([&] { open_writer("no_such_directory/out_old.swd", g); }),
+              ::testing::ExitedWithCode(2), "no_such_directory/out_old.swd");
 }
 
 // A header value single precision cannot hold would leave an infinity in the

@@ -11,9 +11,9 @@
 #include <complex>
 #include <vector>
 
-namespace second_order_reference {
+#include "numerics/complex.hpp"
 
-using complex = std::complex<double>;
+namespace second_order_reference {
 
 struct wave {
   double a;      // amplitude of the elevation

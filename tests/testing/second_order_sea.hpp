@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "numerics/complex.hpp"
 #include "testing/second_order_reference.hpp"
 #include "testing/spectral_setup.hpp"
 
@@ -30,7 +31,7 @@ struct sea_case {
 };
 inline void PrintTo(const sea_case& c, std::ostream* os) { *os << c.name; }
 
-inline double max_abs(const std::vector<std::complex<double>>& v) {
+inline double max_abs(const std::vector<complex>& v) {
   double m = 0.0;
   for (const auto& c : v) m = std::max(m, std::abs(c));
   return m;
@@ -58,8 +59,8 @@ struct second_order_sea {
   }
 
   // Canonical amplitudes of the free waves at t = 0 on the full plane.
-  std::vector<std::complex<double>> b0() const {
-    std::vector<std::complex<double>> b(s.full());
+  std::vector<complex> b0() const {
+    std::vector<complex> b(s.full());
     const auto w = waves();
     for (std::size_t j = 0; j < modes.size(); ++j) {
       const double om = second_order_reference::omega(second_order_reference::k_of(w[j]), s.sim.h, s.sim.g);
@@ -72,9 +73,9 @@ struct second_order_sea {
   static bool on_grid(std::int64_t m, std::int64_t n) { return 2 * std::abs(m) < n; }
 
   // Adds the component Re(X exp(i (K . x))) of signed mode (mx, my) to a half spectrum.
-  void add_component(std::vector<std::complex<double>>& half, std::int64_t mx, std::int64_t my,
-                     std::complex<double> X) const {
-    const auto at = [&](std::int64_t i, std::int64_t j) -> std::complex<double>& {
+  void add_component(std::vector<complex>& half, std::int64_t mx, std::int64_t my,
+                     complex X) const {
+    const auto at = [&](std::int64_t i, std::int64_t j) -> complex& {
       const std::int64_t row = j >= 0 ? j : s.sim.ny + j;
       return half[static_cast<std::size_t>(i + s.sim.nxh * row)];
     };
@@ -90,17 +91,17 @@ struct second_order_sea {
 
   // Half spectra of eta and psi at time t to second order (with_bound false:
   // only the free waves); derivative true: of d eta/dt and d psi/dt.
-  void spectra(double t, std::vector<std::complex<double>>& etah, std::vector<std::complex<double>>& psih,
+  void spectra(double t, std::vector<complex>& etah, std::vector<complex>& psih,
                bool with_bound = true, bool derivative = false) const {
     using namespace second_order_reference;
     etah.assign(s.half(), {});
     psih.assign(s.half(), {});
     const auto w = waves();
     const double h = s.sim.h, g = s.sim.g;
-    const std::complex<double> I{0.0, 1.0};
+    const complex I{0.0, 1.0};
     for (std::size_t j = 0; j < w.size(); ++j) {
       const double om = omega(k_of(w[j]), h, g);
-      const std::complex<double> c = std::polar(w[j].a, w[j].phase - om * t) * (derivative ? -I * om : 1.0);
+      const complex c = std::polar(w[j].a, w[j].phase - om * t) * (derivative ? -I * om : 1.0);
       add_component(etah, modes[j].mx, modes[j].my, c);
       add_component(psih, modes[j].mx, modes[j].my, -I * (g / om) * c);
     }
@@ -110,7 +111,7 @@ struct second_order_sea {
         for (int sign : {1, -1}) {
           if (sign < 0 && p == q) continue;  // the mean: not a wave
           const bound_component b = bound(w, p, q, sign, h, g);
-          const std::complex<double> rot = std::polar(1.0, -b.W * t) * (derivative ? -I * b.W : 1.0);
+          const complex rot = std::polar(1.0, -b.W * t) * (derivative ? -I * b.W : 1.0);
           const std::int64_t mx = modes[p].mx + sign * modes[q].mx;
           const std::int64_t my = modes[p].my + sign * modes[q].my;
           if (!on_grid(mx, s.sim.nx) || !on_grid(my, s.sim.ny)) continue;
@@ -123,15 +124,15 @@ struct second_order_sea {
 
   // Half spectrum of the potential phi (derivative true: phi_t) on the level
   // z at time t to second order.
-  std::vector<std::complex<double>> potential_spectrum(double t, double z, bool derivative = false) const {
+  std::vector<complex> potential_spectrum(double t, double z, bool derivative = false) const {
     using namespace second_order_reference;
-    std::vector<std::complex<double>> phih(s.half());
+    std::vector<complex> phih(s.half());
     const auto w = waves();
     const double h = s.sim.h, g = s.sim.g;
-    const std::complex<double> I{0.0, 1.0};
+    const complex I{0.0, 1.0};
     for (std::size_t j = 0; j < w.size(); ++j) {
       const double k = k_of(w[j]), om = omega(k, h, g);
-      const std::complex<double> c = std::polar(w[j].a, w[j].phase - om * t) * (derivative ? -I * om : 1.0);
+      const complex c = std::polar(w[j].a, w[j].phase - om * t) * (derivative ? -I * om : 1.0);
       add_component(phih, modes[j].mx, modes[j].my, -I * (g / om) * level_factor(k, h, z) * c);
     }
     for (std::size_t p = 0; p < w.size(); ++p) {
@@ -142,7 +143,7 @@ struct second_order_sea {
           const std::int64_t my = modes[p].my + sign * modes[q].my;
           if (!on_grid(mx, s.sim.nx) || !on_grid(my, s.sim.ny)) continue;
           const bound_component b = bound(w, p, q, sign, h, g);
-          const std::complex<double> rot = std::polar(1.0, -b.W * t) * (derivative ? -I * b.W : 1.0);
+          const complex rot = std::polar(1.0, -b.W * t) * (derivative ? -I * b.W : 1.0);
           add_component(phih, mx, my, b.P * level_factor(std::hypot(b.Kx, b.Ky), h, z) * rot);
         }
       }

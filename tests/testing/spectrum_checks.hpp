@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "numerics/complex.hpp"
+
 namespace testing_support {
 
 // A new Model(args...) whose console lines are captured and dropped.
@@ -22,8 +24,8 @@ std::unique_ptr<Model> quiet(Args&&... args) {
 }
 
 // Every bin of got within tol of want.
-inline void expect_spectra_near(const std::vector<std::complex<double>>& got,
-                                const std::vector<std::complex<double>>& want, double tol, const std::string& what) {
+inline void expect_spectra_near(const std::vector<complex>& got,
+                                const std::vector<complex>& want, double tol, const std::string& what) {
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t q = 0; q < got.size(); ++q)
     ASSERT_NEAR(std::abs(got[q] - want[q]), 0.0, tol) << what << ", bin " << q;
