@@ -194,8 +194,8 @@ TEST_F(HosmBreaking, Model4AtOrderOneTakesTheLinearTendency) {
   breaking_bench b(g);
   const std::vector<double> kx = make_hosm_module_state(b.ext).hosm_kx;
   auto ddx = [&](const std::vector<double>& field) {
-    std::vector<cplx> h = b.spectrum(field);
-    for (std::size_t i = 0; i < h.size(); ++i) h[i] = cplx(-(kx[i] * h[i].imag()), kx[i] * h[i].real());
+    std::vector<complex> h = b.spectrum(field);
+    for (std::size_t i = 0; i < h.size(); ++i) h[i] = complex(-(kx[i] * h[i].imag()), kx[i] * h[i].real());
     std::vector<double> out(n);
     b.fft.backward_ext(h, out);
     return out;
