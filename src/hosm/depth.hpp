@@ -18,8 +18,9 @@
 // local depth's tanh(k h), the frequency omega and the group velocity from
 // the three reference depths, for the local wavenumber k of omega.
 //
-// Errors in the file or in the settings print their lines on unit 6 and stop
-// the run (error_stop); unreadable files end it with an I/O error report.
+// Errors in the file or in the settings stop the run with their message
+// lines for unit 6 (a run_error, the error stop); unreadable files end it
+// with an I/O error report.
 
 #include <cstdint>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "numerics/fft.hpp"
 #include "numerics/interpolation.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -20,8 +20,6 @@ constexpr double pi = 3.141592653589793;
 // Largest difference between a sample step and the first step that still
 // counts as an equal step (1e-5 s in single precision).
 constexpr double step_tolerance = 9.999999747378752e-06;
-
-constexpr int listing = io::output_unit;
 
 // First index of the grid coordinate nearest to v.
 std::int64_t nearest_point(const std::vector<double>& x, double v) {
@@ -68,33 +66,28 @@ influx::influx(const grid& sim) {
   data_pairs series = read_data_pairs(file);
   n_time = static_cast<std::int64_t>(series.size());
   if (n_time < 2) {
-    io::write_free(listing, "The influxing file ", file, " holds", n_time,
-                   " data lines; the time series needs at least two.");
-    error_stop();
+    throw run_error(
+        listing_free("The influxing file ", file, " holds", n_time, " data lines; the time series needs at least two."));
   }
   time = std::move(series.first);
   elevation = std::move(series.second);
   for (std::size_t i = 1; i < time.size(); ++i)
     if (!(time[i] > time[i - 1])) {
-      io::write_free(listing, "Times in the influxing file ", file, " must increase: line", series.line[i],
-                     " has t =", time[i], " after t =", time[i - 1], ".");
-      error_stop();
+      throw run_error(listing_free("Times in the influxing file ", file, " must increase: line", series.line[i],
+                                   " has t =", time[i], " after t =", time[i - 1], "."));
     }
 
   // The series must cover every model time, from 0 to TMAX.
   const double t_last = time.back();
   if (c.TMAX > t_last) {
-    io::write_free(listing, "tmax = ", c.TMAX);
-    io::write_free(listing, "maximum time in", file, " is", t_last);
-    io::write_free(listing, "Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.");
-    error_stop();
+    throw run_error({listing_free("tmax = ", c.TMAX), listing_free("maximum time in", file, " is", t_last),
+                     listing_free("Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.")});
   }
   const double t_begin = std::min(0.0, c.TMAX), t_end = std::max(0.0, c.TMAX);
   if (time.front() > t_begin || t_last < t_end) {
-    io::write_free(listing, "The influxing file ", file, " covers t =", time.front(), " to", t_last,
-                   " but the simulation runs from t =", t_begin, " to", t_end, ".");
-    io::write_free(listing, "Simulation time must lie within the times of the influxing file.");
-    error_stop();
+    throw run_error({listing_free("The influxing file ", file, " covers t =", time.front(), " to", t_last,
+                                  " but the simulation runs from t =", t_begin, " to", t_end, "."),
+                     listing_free("Simulation time must lie within the times of the influxing file.")});
   }
 
   // Equal steps: one step off by more than the tolerance resamples the
@@ -127,23 +120,21 @@ influx::influx(const grid& sim) {
   // a spectrum that is not a number has no peak either, for another reason.
   const auto finite = [](complex s) { return std::isfinite(std::abs(s)); };
   if (!std::all_of(spectrum.begin(), spectrum.end(), finite)) {
-    io::write_free(listing, "The elevation in the influxing file ", file, " is too large to transform.");
-    error_stop();
+    throw run_error(listing_free("The elevation in the influxing file ", file, " is too large to transform."));
   }
   const std::size_t first_peak = peak_line(spectrum);
   if (first_peak == 0) {
-    io::write_free(listing, "The elevation in the influxing file ", file,
-                   " does not vary, so the series has no peak frequency.");
-    error_stop();
+    throw run_error(listing_free("The elevation in the influxing file ", file,
+                                 " does not vary, so the series has no peak frequency."));
   }
   omega_peak = omega[first_peak];
 
   // Taper both ends over five peak periods (m samples).
   const double five_periods = 31.41592653589793 / omega_peak / dt;
   if (!(five_periods < static_cast<double>(n_time + 1))) {
-    io::write_free(listing, "The influxing time series in ", file, " lasts", static_cast<double>(n_time) * dt,
-                   " s, less than the five peak periods of", five_periods * dt, " s over which its ends are tapered.");
-    error_stop();
+    throw run_error(listing_free("The influxing time series in ", file, " lasts", static_cast<double>(n_time) * dt,
+                                 " s, less than the five peak periods of", five_periods * dt,
+                                 " s over which its ends are tapered."));
   }
   const std::vector<double> w = cos_window(n_time, static_cast<std::int64_t>(five_periods));
   for (std::size_t i = 0; i < elevation.size(); ++i) elevation[i] *= w[i];
@@ -164,10 +155,10 @@ influx::influx(const grid& sim) {
 
   // The ramp spans i_nladjust + 1 points on each side of the influx point.
   if (i_influx - i_nladjust - 1 < 0 || i_influx + i_nladjust + 1 > nx - 1) {
-    io::write_free(listing, "The nonlinear adjustment zone of length", nladjust_length,
-                   " around the influx point at x =", x_influx, " reaches beyond the domain of length", lx, ".");
-    io::write_free(listing, "Check 'influx_pos' and 'nladjust_length' in input file.");
-    error_stop();
+    throw run_error({listing_free("The nonlinear adjustment zone of length", nladjust_length,
+                                  " around the influx point at x =", x_influx, " reaches beyond the domain of length", lx,
+                                  "."),
+                     listing_free("Check 'influx_pos' and 'nladjust_length' in input file.")});
   }
 }
 

@@ -29,8 +29,9 @@
 // snapped to grid point i spans i grid spacings. Profiles have nx values
 // (the influx boundary works along x; the grid is one-dimensional).
 //
-// Errors in the file or in the settings print their lines on unit 6 and stop
-// the run (error_stop); unreadable files end it with an I/O error report.
+// Errors in the file or in the settings stop the run with their message
+// lines for unit 6 (a run_error, the error stop); unreadable files end it
+// with an I/O error report.
 
 #include <complex>
 #include <cstdint>

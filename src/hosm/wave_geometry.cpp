@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/io.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -115,15 +114,12 @@ breaking_scales breaking_eddy_viscosity(std::span<const double> x_in, std::span<
   const points x{x_in}, e{eta};
   const std::int32_t n = e.size();
   if (n < 2 || x.size() != n) {
-    io::write_free(io::output_unit, "breaking_eddy_viscosity:", x.size(), " positions for", n,
-                   " elevations; both need the same count of 2 or more.");
-    error_stop();
+    throw run_error(listing_free("breaking_eddy_viscosity:", x.size(), " positions for", n,
+                                 " elevations; both need the same count of 2 or more."));
   }
   for (std::int32_t i : {i1, i2, i3, i4})
     if (i < 1 || i > n) {
-      io::write_free(io::output_unit, "breaking_eddy_viscosity: crossing index", i, " outside the points 1 to", n,
-                     ".");
-      error_stop();
+      throw run_error(listing_free("breaking_eddy_viscosity: crossing index", i, " outside the points 1 to", n, "."));
     }
   const config_state& cfg = config();
   const double L = x(2) + x(n);

@@ -10,15 +10,12 @@
 #include "hosm/wave_geometry.hpp"
 #include "numerics/ode_solver_factory.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 #include "state/stop_signal.hpp"
 
 namespace {
 
-[[noreturn]] void stop_with(const std::string& line) {
-  io::write_record(io::output_unit, line);
-  error_stop();
-}
+[[noreturn]] void stop_with(std::string line) { throw run_error(listing_record(std::move(line))); }
 
 // The influx profiles and source, and the bathymetry with what its
 // formulation needs; the influx and depth objects live only while they are

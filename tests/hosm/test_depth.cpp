@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,12 +18,15 @@
 
 #include "dispersion_reference.hpp"
 #include "frame/io.hpp"
-#include "numerics/expect_stop.hpp"
 #include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
+using testing_support::io_stop;
+using testing_support::listing_stop;
+using testing_support::report_of;
 using vec = std::vector<double>;
 constexpr double pi = 3.141592653589793;
 
@@ -206,40 +210,47 @@ TEST_F(Depth, StopsOnFilesItCannotUse) {
   const std::string outside = " Interpolation value is outside valid range. Extrapolation not supported.";
   const struct {
     const char* text;
-    std::string lines;
+    testing_support::error_report stop;
   } cases[] = {
-      {"# only\n\n! comments\n", " The bathymetry file bathymetry.dat holds no data lines."},
+      {"# only\n\n! comments\n", listing_stop({" The bathymetry file bathymetry.dat holds no data lines."})},
       {"0 10\n30 6\n30 5\n64 2\n",
-       " x in the bathymetry file bathymetry.dat must increase strictly: line 3 has x = 30.0 after x = 30.0.\n" +
-           unsorted},
-      {"0 10\n64 2\n40 3\n", " x in the bathymetry file bathymetry.dat must increase strictly: line 3 has x = 40.0 after x = 64.0.\n" +
-                                 unsorted},
+       listing_stop({" x in the bathymetry file bathymetry.dat must increase strictly: line 3 has x = 30.0 after x = 30.0.",
+                     unsorted})},
+      {"0 10\n64 2\n40 3\n",
+       listing_stop({" x in the bathymetry file bathymetry.dat must increase strictly: line 3 has x = 40.0 after x = 64.0.",
+                     unsorted})},
       {"0.5 10\n70 2\n",
-       " The bathymetry file bathymetry.dat covers x = 0.5 to 70.0 but the grid needs x = 0.0 to 63.0.\n" + outside},
+       listing_stop({" The bathymetry file bathymetry.dat covers x = 0.5 to 70.0 but the grid needs x = 0.0 to 63.0.",
+                     outside})},
       // Covers the simulation grid (last point 62) but not the extended one.
       {"0 10\n62.5 2\n",
-       " The bathymetry file bathymetry.dat covers x = 0.0 to 62.5 but the grid needs x = 0.0 to 63.0.\n" + outside},
-      {"0 10\n", " The bathymetry file bathymetry.dat covers x = 0.0 to 0.0 but the grid needs x = 0.0 to 63.0.\n" + outside},
-      {"0 10\n30 0\n64 2\n", " The bathymetry file bathymetry.dat gives the depth 0.0 m at x = 30.0; depths must be positive."},
-      {"0 -1\n64 2\n", " The bathymetry file bathymetry.dat gives the depth -1.0 m at x = 0.0; depths must be positive."},
+       listing_stop({" The bathymetry file bathymetry.dat covers x = 0.0 to 62.5 but the grid needs x = 0.0 to 63.0.",
+                     outside})},
+      {"0 10\n",
+       listing_stop({" The bathymetry file bathymetry.dat covers x = 0.0 to 0.0 but the grid needs x = 0.0 to 63.0.",
+                     outside})},
+      {"0 10\n30 0\n64 2\n",
+       listing_stop({" The bathymetry file bathymetry.dat gives the depth 0.0 m at x = 30.0; depths must be positive."})},
+      {"0 -1\n64 2\n",
+       listing_stop({" The bathymetry file bathymetry.dat gives the depth -1.0 m at x = 0.0; depths must be positive."})},
   };
   for (const auto& c : cases) {
     write(c.text);
-    EXPECT_STOP(build(), c.lines) << c.text;
+    EXPECT_EQ(report_of(build), c.stop) << c.text;
   }
 }
 
 TEST_F(Depth, UnreadableLinesAreInputErrors) {
   const auto build = [] { depth d(sim_grid(), ext_grid()); };
   write("0 10\nthirty 6\n64 2\n");
-  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2),
-              testing_support::literal_regex("cannot read bathymetry.dat: line 2: \"thirty\" is not a finite number"));
+  EXPECT_EQ(report_of(build), io_stop("read", "bathymetry.dat", "line 2: \"thirty\" is not a finite number"));
   write("0 10\n32 inf\n64 2\n");
-  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "line 2: \"inf\" is not a finite number");
+  EXPECT_EQ(report_of(build), io_stop("read", "bathymetry.dat", "line 2: \"inf\" is not a finite number"));
   write("0 10\n32\n64 2\n");
-  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "line 2: a data line needs two numbers");
+  EXPECT_EQ(report_of(build),
+            io_stop("read", "bathymetry.dat", "line 2: a data line needs two numbers, this one holds one"));
   config().BATHYMETRY_FILE = "missing.dat";
-  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "cannot open missing.dat");
+  EXPECT_EQ(report_of(build), io_stop("open", "missing.dat", io::system_error_text(ENOENT)));
 }
 
 // update needs three distinct reference depths (or a flat bed) and a
@@ -248,13 +259,14 @@ TEST_F(DepthUpdate, StopsWithoutThreeDistinctDepthsOrAFrequency) {
   for (const double alpha : {0.0, 1.0, 1.5, -0.2}) {
     config().ALPHA_DEPTH = alpha;
     depth d(sim_grid(), ext_grid());
-    EXPECT_STOP(d.update(omega), " Variable depth (vardepth = 2) needs alpha_depth strictly between 0 and 1, not " +
-                                     io::format_free_real(alpha) + ".");
+    EXPECT_ERROR_STOP(d.update(omega), " Variable depth (vardepth = 2) needs alpha_depth strictly between 0 and 1, not " +
+                                           io::format_free_real(alpha) + ".");
   }
   config().ALPHA_DEPTH = 0.5;
   for (const double w : {0.0, -1.0}) {
     depth d(sim_grid(), ext_grid());
-    EXPECT_STOP(d.update(w), " depth::update: the angular frequency must be positive, not " + io::format_free_real(w) + ".");
+    EXPECT_ERROR_STOP(d.update(w),
+                      " depth::update: the angular frequency must be positive, not " + io::format_free_real(w) + ".");
   }
 }
 
@@ -347,15 +359,15 @@ TEST_F(Depth, AlmostFlatBedIsFlatForTheBlendedOperator) {
 TEST_F(Depth, WeightsThatMakeWavesGrowStop) {
   write("0 10\n16 10\n48 1\n64 1\n");
   depth d(sim_grid(), ext_grid());
-  EXPECT_STOP(d.update(pi), "      the waves of omega = " + io::format_free_real(pi) +
-                                " hardly tell the reference depths apart there. Use a lower frequency or vardepth = 1.");
-  EXPECT_EXIT(
-      {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        d.update(pi);
-      },
-      ::testing::ExitedWithCode(1),
-      testing_support::literal_regex(" depth::update: at x = 35.0 m (depth 4.65625 m) the weights -3.4"));
+  const testing_support::error_report stop = report_of([&] { d.update(pi); });
+  EXPECT_EQ(stop.status, 1);
+  ASSERT_EQ(stop.lines.size(), 2u);
+  EXPECT_EQ(stop.lines[0].to, message_line::destination::listing);
+  EXPECT_EQ(stop.lines[0].text.rfind(" depth::update: at x = 35.0 m (depth 4.65625 m) the weights -3.4", 0), 0u)
+      << stop.lines[0].text;
+  EXPECT_EQ(stop.lines[1], listing_record("      the waves of omega = " + io::format_free_real(pi) +
+                                          " hardly tell the reference depths apart there. Use a lower frequency or "
+                                          "vardepth = 1."));
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include "hosm/hosm_rhs.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "hosm_fixture.hpp"
-#include "numerics/expect_stop.hpp"
 #include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 using namespace hosm_test;
@@ -329,8 +329,8 @@ TEST_F(HosmBathymetry, SecondFormulationWithoutAFrequencyStops) {
   g.nx = 32;
   write_bathymetry({{0.0, 3.0}, {g.lx() / 2, 1.0}, {g.lx(), 3.0}});
   const vec zero(32, 0.0);
-  EXPECT_STOP(make_model(g, 2, zero, zero, false, 2, std::nullopt),
-              " Peak frequency omp must be given to wave model when not using influxing and vardepth = 2.");
+  EXPECT_ERROR_STOP(make_model(g, 2, zero, zero, false, 2, std::nullopt),
+                    " Peak frequency omp must be given to wave model when not using influxing and vardepth = 2.");
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -17,22 +18,16 @@
 
 #include "frame/io.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/interpolation.hpp"
 #include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
-// A stop whose lines hold text (EXPECT_STOP wants a whole last line).
-#define EXPECT_STOP_WITH(statement, text)                                                        \
-  EXPECT_EXIT(                                                                                   \
-      {                                                                                          \
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);                                                    \
-        statement;                                                                               \
-      },                                                                                         \
-      ::testing::ExitedWithCode(1), testing_support::literal_regex(text))
-
 namespace {
+
+using testing_support::io_stop;
+using testing_support::report_of;
 
 using vec = std::vector<double>;
 constexpr double pi = 3.141592653589793;
@@ -572,50 +567,64 @@ TEST_F(Influx, StopsOnFilesItCannotUse) {
   const auto num = [](double v) { return io::format_free_real(v); };
   config().TMAX = 120.0;
   write_series(good);
-  EXPECT_STOP(build(), " tmax = 120.0\n maximum time ininflux.dat is " + num(good.t.back()) +
-                           "\n Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.");
+  EXPECT_ERROR_STOP(build(), " tmax = 120.0", " maximum time ininflux.dat is " + num(good.t.back()),
+                    " Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.");
   config().TMAX = 50.0;
 
   write("# nothing but\n\n! comments\n0.0 0.1\n");
-  EXPECT_STOP(build(), " The influxing file influx.dat holds 1 data lines; the time series needs at least two.");
+  EXPECT_ERROR_STOP(build(), " The influxing file influx.dat holds 1 data lines; the time series needs at least two.");
 
   series back = good;
   back.t[700] = back.t[699];
   write_series(back);
-  EXPECT_STOP(build(), " Times in the influxing file influx.dat must increase: line 702 has t = " + num(back.t[699]) +
-                           " after t = " + num(back.t[699]) + ".");
+  EXPECT_ERROR_STOP(build(), " Times in the influxing file influx.dat must increase: line 702 has t = " +
+                                 num(back.t[699]) + " after t = " + num(back.t[699]) + ".");
   std::reverse(back.t.begin(), back.t.end());  // evenly spaced, but backwards
   write_series(back);
-  EXPECT_STOP(build(), " Times in the influxing file influx.dat must increase: line 3 has t = " + num(back.t[1]) +
-                           " after t = " + num(back.t[0]) + ".");
+  EXPECT_ERROR_STOP(build(), " Times in the influxing file influx.dat must increase: line 3 has t = " + num(back.t[1]) +
+                                 " after t = " + num(back.t[0]) + ".");
 
   const series late = monochromatic(amp, omega0, dt0, samples, 0.5);
   write_series(late);
-  EXPECT_STOP(build(), " The influxing file influx.dat covers t = 0.5 to " + num(late.t.back()) +
-                           " but the simulation runs from t = 0.0 to 50.0.\n"
-                           " Simulation time must lie within the times of the influxing file.");
+  EXPECT_ERROR_STOP(build(),
+                    " The influxing file influx.dat covers t = 0.5 to " + num(late.t.back()) +
+                        " but the simulation runs from t = 0.0 to 50.0.",
+                    " Simulation time must lie within the times of the influxing file.");
 
   series flat = good;
   std::fill(flat.eta.begin(), flat.eta.end(), 0.25);
   write_series(flat);
-  EXPECT_STOP(build(), " The elevation in the influxing file influx.dat does not vary, so the series has no peak frequency.");
+  EXPECT_ERROR_STOP(build(),
+                    " The elevation in the influxing file influx.dat does not vary, so the series has no peak frequency.");
   // Elevations near the largest double overflow the mean and the transform;
   // that is no constant series.
   series huge = good;
   for (double& e : huge.eta) e = e / amp * 1.7e308;
   write_series(huge);
-  EXPECT_STOP(build(), " The elevation in the influxing file influx.dat is too large to transform.");
+  EXPECT_ERROR_STOP(build(), " The elevation in the influxing file influx.dat is too large to transform.");
 
   write_series(monochromatic(amp, 2.0 * pi / 20.0, dt0, 1100));  // 55 s of a 20 s wave
-  EXPECT_STOP_WITH(build(), " The influxing time series in influx.dat lasts " + num(1100 * dt0) +
-                               " s, less than the five peak periods of");
+  const testing_support::error_report short_series = report_of(build);
+  EXPECT_EQ(short_series.status, 1);
+  ASSERT_EQ(short_series.lines.size(), 1u);
+  EXPECT_EQ(short_series.lines[0].to, message_line::destination::listing);
+  EXPECT_EQ(short_series.lines[0].text.rfind(" The influxing time series in influx.dat lasts " + num(1100 * dt0) +
+                                                 " s, less than the five peak periods of",
+                                             0),
+            0u)
+      << short_series.lines[0].text;
 
   config().INFLUX_POS = 5.0;  // ramp of 8 m + 1 point on each side
   write_series(good);
-  EXPECT_STOP(build(), " The nonlinear adjustment zone of length 8.0 around the influx point at x = 5.0 reaches beyond "
-                       "the domain of length 64.0.\n Check 'influx_pos' and 'nladjust_length' in input file.");
+  EXPECT_ERROR_STOP(build(),
+                    " The nonlinear adjustment zone of length 8.0 around the influx point at x = 5.0 reaches beyond "
+                    "the domain of length 64.0.",
+                    " Check 'influx_pos' and 'nladjust_length' in input file.");
   config().INFLUX_POS = 55.0;
-  EXPECT_STOP_WITH(build(), "at x = 55.0 reaches beyond the domain");
+  EXPECT_ERROR_STOP(build(),
+                    " The nonlinear adjustment zone of length 8.0 around the influx point at x = 55.0 reaches beyond "
+                    "the domain of length 64.0.",
+                    " Check 'influx_pos' and 'nladjust_length' in input file.");
   config().INFLUX_POS = 54.0;
   EXPECT_EQ(influx(line_grid(64, 64.0)).i_influx, 54);  // exactly 9 points to spare
 }
@@ -634,12 +643,12 @@ TEST_F(Influx, UnreadableLinesAreInputErrors) {
   };
   for (const auto& c : cases) {
     testing_support::write_file("influx.dat", "0.0 0.0\n\n" + std::string(c.line) + "\n0.2 0.0\n");
-    EXPECT_EXIT(build(), ::testing::ExitedWithCode(2),
-                testing_support::literal_regex(std::string("cannot read influx.dat: ") + c.reason))
-        << c.line;
+    EXPECT_EQ(report_of(build), io_stop("read", "influx.dat", c.reason)) << c.line;
+    // The reading closes the file it gives up on.
+    EXPECT_FALSE(io::unit_of_file("influx.dat").has_value()) << c.line;
   }
   config().INFLUX_FILE = "missing.dat";
-  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "cannot open missing.dat");
+  EXPECT_EQ(report_of(build), io_stop("open", "missing.dat", io::system_error_text(ENOENT)));
 }
 
 }  // namespace

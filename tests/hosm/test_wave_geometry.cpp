@@ -12,8 +12,8 @@
 #include "hosm/wave_geometry.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "hosm_fixture.hpp"
-#include "numerics/expect_stop.hpp"
 #include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 
 namespace {
 
@@ -208,8 +208,8 @@ TEST_F(WaveGeometry, BreakingScalesOfEveryWaveAndShift) {
 
 TEST_F(WaveGeometry, BreakingScalesRefuseIndicesOffTheGrid) {
   const std::vector<double> eta = two_waves(0), x = positions(1.0);
-  EXPECT_STOP(breaking_eddy_viscosity(x, eta, 0, 14, 23, 32),
-              " breaking_eddy_viscosity: crossing index 0 outside the points 1 to 36.");
-  EXPECT_STOP(breaking_eddy_viscosity(x, eta, 5, 14, 23, 37),
-              " breaking_eddy_viscosity: crossing index 37 outside the points 1 to 36.");
+  EXPECT_ERROR_STOP(breaking_eddy_viscosity(x, eta, 0, 14, 23, 32),
+                    " breaking_eddy_viscosity: crossing index 0 outside the points 1 to 36.");
+  EXPECT_ERROR_STOP(breaking_eddy_viscosity(x, eta, 5, 14, 23, 37),
+                    " breaking_eddy_viscosity: crossing index 37 outside the points 1 to 36.");
 }

@@ -12,10 +12,10 @@
 #include "initial/initial_condition_jonswap.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/random_numbers.hpp"
 #include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 
 using namespace hosm_test;
 
@@ -159,24 +159,24 @@ TEST_F(HosmModel, RefusesWhatItCannotRun) {
   g.nx = 16;
   const std::vector<double> zero(16, 0.0);
   const grid sim = g.sim(), ext = g.ext();
-  EXPECT_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "euler     ", 1e-12, 1e-9, 0.1, 0, false, 0, std::nullopt),
-              " : Invalid choice of odesolver in wave_model_hosm::constructor.");
-  EXPECT_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "ode113", 1e-12, 1e-9, 0.1, 0, false, 3, 1.0),
-              " wave_model_hosm: vardepth must be 0, 1 or 2, not 3.");
+  EXPECT_ERROR_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "euler     ", 1e-12, 1e-9, 0.1, 0, false, 0, std::nullopt),
+                    " : Invalid choice of odesolver in wave_model_hosm::constructor.");
+  EXPECT_ERROR_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "ode113", 1e-12, 1e-9, 0.1, 0, false, 3, 1.0),
+                    " wave_model_hosm: vardepth must be 0, 1 or 2, not 3.");
   // The influx profiles, the bathymetry and the breaking models are
   // one-dimensional.
   periodic_grid g2 = g;
   g2.ny = 4;
   const std::vector<double> zero2(64, 0.0);
-  EXPECT_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, true, 0, 1.0),
-              " wave_model_hosm: the influx boundary works on one-dimensional grids only (ny = 1).");
-  EXPECT_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, false, 1, 1.0),
-              " wave_model_hosm: variable depth works on one-dimensional grids only (ny = 1).");
+  EXPECT_ERROR_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, true, 0, 1.0),
+                    " wave_model_hosm: the influx boundary works on one-dimensional grids only (ny = 1).");
+  EXPECT_ERROR_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, false, 1, 1.0),
+                    " wave_model_hosm: variable depth works on one-dimensional grids only (ny = 1).");
   for (int model : {4, 5}) {
-    EXPECT_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, model, false, 0,
-                                std::nullopt),
-                " wave_model_hosm: breaking model " + std::to_string(model) +
-                    " works on one-dimensional grids only (ny = 1).");
+    EXPECT_ERROR_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, model, false,
+                                      0, std::nullopt),
+                      " wave_model_hosm: breaking model " + std::to_string(model) +
+                          " works on one-dimensional grids only (ny = 1).");
   }
 }
 
