@@ -107,6 +107,17 @@ void refuse_input_as_wave_data(const run_objects& run) {
   }
 }
 
+// The HOSM model's input keys.
+hosm_settings hosm_settings_of(const config_state& c) {
+  hosm_settings s;
+  s.ramp = {c.TA, c.NA};
+  s.breaking = {c.UCRATIO, c.BR_THRESH_BR4, c.ALPHA_BR5};
+  s.mb = c.MB;
+  s.influx = {std::string(c.INFLUX_FILE.trim_blanks()), c.INFLUX_POS, c.DAMPING_LENGTH, c.NLADJUST_LENGTH, c.TMAX};
+  s.depth = {std::string(c.BATHYMETRY_FILE.trim_blanks()), c.ALPHA_DEPTH};
+  return s;
+}
+
 }  // namespace
 
 void build_model(run_objects& run, initial_condition* ic) {
@@ -159,7 +170,7 @@ void build_model(run_objects& run, initial_condition* ic) {
     }
     run.model = std::make_unique<wave_model_hosm>(run.simulation, run.extended, c.M, eta, psi, c.ODESOLVER.view(),
                                                   c.ABST, c.RELT, c.DT, c.BREAKING, run_state().influx_active != 0,
-                                                  c.VARDEPTH, ic->peak_omega());
+                                                  c.VARDEPTH, ic->peak_omega(), hosm_settings_of(c));
     run.kin = std::make_unique<kinematics_hosm_accurate>(
         kinematics_hosm_accurate::constructor(run.simulation, run.extended, *run.model, c.M, c.H2_NSTEP));
     return;

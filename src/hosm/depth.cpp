@@ -9,7 +9,6 @@
 #include "hosm/data_pairs.hpp"
 #include "hosm/wavenumber_iteration.hpp"
 #include "numerics/interpolation.hpp"
-#include "state/config.hpp"
 #include "state/run_error.hpp"
 
 namespace {
@@ -87,13 +86,15 @@ void require_positive(const std::vector<double>& d, const grid& on, const std::s
 
 }  // namespace
 
-depth::depth(const grid& sim, const grid& ext) {
+depth::depth(const grid& sim, const grid& ext, const depth_settings& settings) {
+  g_ = sim.g;
+  alpha_depth_ = settings.alpha_depth;
   nx_ext = ext.nx;
   nxh_ext = ext.nxh;
   dx_ext = ext.dx;
   k_abs_ext = ext.get_k();
 
-  const std::string file(config().BATHYMETRY_FILE.trim_blanks());
+  const std::string& file = settings.bathymetry_file;
   const data_pairs bathymetry = read_data_pairs(file);
   const std::vector<double>& xf = bathymetry.first;
   if (xf.empty()) {
@@ -123,8 +124,7 @@ depth::depth(const grid& sim, const grid& ext) {
 }
 
 void depth::update(double omega) {
-  const double g = config().G;
-  const double alpha = config().ALPHA_DEPTH;
+  const double g = g_, alpha = alpha_depth_;
   if (!(omega > 0.0) || !std::isfinite(omega)) {
     throw run_error(listing_free("depth::update: the angular frequency must be positive, not", omega, "."));
   }
@@ -209,4 +209,4 @@ void depth::update(double omega) {
   }
 }
 
-double depth::omega_to_k(double omega, double h) { return wavenumber_iteration(omega, h, config().G); }
+double depth::omega_to_k(double omega, double h, double g) { return wavenumber_iteration(omega, h, g); }

@@ -9,9 +9,8 @@
 #include "hosm/data_pairs.hpp"
 #include "hosm/wavenumber_iteration.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_any_length.hpp"
 #include "numerics/interpolation.hpp"
-#include "state/config.hpp"
 #include "state/run_error.hpp"
 
 namespace {
@@ -52,17 +51,16 @@ std::vector<double> mirrored_window(std::int64_t n, std::int64_t m, Rise rise) {
 
 }  // namespace
 
-influx::influx(const grid& sim) {
-  const config_state& c = config();
+influx::influx(const grid& sim, const influx_settings& c) : g_(sim.g) {
   nx = sim.nx;
   dx = sim.dx;
   lx = sim.lx;
   x = sim.get_x_vector();
-  x_influx = c.INFLUX_POS > 0.0 ? c.INFLUX_POS : 0.5 * lx;
-  damping_length = c.DAMPING_LENGTH > 0.0 ? c.DAMPING_LENGTH : 0.125 * lx;
-  nladjust_length = c.NLADJUST_LENGTH > 0.0 ? c.NLADJUST_LENGTH : 0.125 * lx;
+  x_influx = c.position > 0.0 ? c.position : 0.5 * lx;
+  damping_length = c.damping_length > 0.0 ? c.damping_length : 0.125 * lx;
+  nladjust_length = c.nladjust_length > 0.0 ? c.nladjust_length : 0.125 * lx;
 
-  const std::string file(c.INFLUX_FILE.trim_blanks());
+  const std::string& file = c.file;
   data_pairs series = read_data_pairs(file);
   n_time = static_cast<std::int64_t>(series.size());
   if (n_time < 2) {
@@ -79,11 +77,11 @@ influx::influx(const grid& sim) {
 
   // The series must cover every model time, from 0 to TMAX.
   const double t_last = time.back();
-  if (c.TMAX > t_last) {
-    throw run_error({listing_free("tmax = ", c.TMAX), listing_free("maximum time in", file, " is", t_last),
+  if (c.tmax > t_last) {
+    throw run_error({listing_free("tmax = ", c.tmax), listing_free("maximum time in", file, " is", t_last),
                      listing_free("Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.")});
   }
-  const double t_begin = std::min(0.0, c.TMAX), t_end = std::max(0.0, c.TMAX);
+  const double t_begin = std::min(0.0, c.tmax), t_end = std::max(0.0, c.tmax);
   if (time.front() > t_begin || t_last < t_end) {
     throw run_error({listing_free("The influxing file ", file, " covers t =", time.front(), " to", t_last,
                                   " but the simulation runs from t =", t_begin, " to", t_end, "."),
@@ -201,7 +199,7 @@ std::vector<double> influx::influx_indicator() const {
 }
 
 std::vector<double> influx::source_series(double h) const {
-  const double g = config().G;
+  const double g = g_;
   std::vector<complex> s = spectrum;
   // Group velocity of each line; the mean line moves at the long-wave speed.
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -212,7 +210,7 @@ std::vector<double> influx::source_series(double h) const {
     } else if (i == 0) {
       cg = std::sqrt(h * g);
     } else {
-      const double f = omega_to_k(w, h) * h;
+      const double f = omega_to_k(w, h, g) * h;
       const double t = std::tanh(f);
       cg = f < 20.0 ? (t + f / (std::cosh(f) * std::cosh(f))) * g / (2.0 * w) : t * g / (2.0 * w);
     }
@@ -225,7 +223,7 @@ std::vector<double> influx::source_series(double h) const {
   return q;
 }
 
-double influx::omega_to_k(double omega, double h) { return wavenumber_iteration(omega, h, config().G); }
+double influx::omega_to_k(double omega, double h, double g) { return wavenumber_iteration(omega, h, g); }
 
 std::vector<double> influx::cos_window(std::int64_t n, std::int64_t m) {
   return mirrored_window(n, m, [m](std::int64_t i) {

@@ -35,17 +35,26 @@
 
 #include <complex>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
 
+// The input keys of the wavemaker.
+struct influx_settings {
+  std::string file;              // INFLUX_FILE, blanks trimmed: the elevation series
+  double position = -1.0;        // INFLUX_POS (m); not above 0: 0.5 lx
+  double damping_length = -1.0;  // DAMPING_LENGTH (m); not above 0: 0.125 lx
+  double nladjust_length = -1.0; // NLADJUST_LENGTH (m); not above 0: 0.125 lx
+  double tmax = 0.0;             // TMAX (s): the run's end, before its start for a backward run
+};
+
 class influx {
  public:
-  // Reads INFLUX_FILE and places the influx point and the zones on the
-  // grid. Reads the input keys TMAX, G (through source_series) and the
-  // three position keys.
-  explicit influx(const grid& sim);
+  // Reads the series file and places the influx point and the zones on the
+  // grid; gravity (of source_series) is the grid's.
+  influx(const grid& sim, const influx_settings& settings);
 
   std::vector<double> damping_profile() const;
   // The ramp at the grid points (nx values).
@@ -69,9 +78,9 @@ class influx {
   std::vector<double> source_series(double h) const;
   std::vector<double> influx_indicator() const;
 
-  // Wavenumber of omega over the depth h with the input key G (see
-  // hosm/wavenumber_iteration.hpp); h <= 0 gives omega^2 / G.
-  static double omega_to_k(double omega, double h);
+  // Wavenumber of omega over the depth h under gravity g (see
+  // hosm/wavenumber_iteration.hpp); h <= 0 gives omega^2 / g.
+  static double omega_to_k(double omega, double h, double g);
   // n ones; when m > 0 a raised-cosine rise w[i] = (1 + cos((i/m - 1) pi))/2
   // over i = 0..m-1 (w[0] = 0), mirrored about point 0 in the periodic sense
   // (w[n - i] = w[i], i = 1..m-1). Entries that would lie outside the n
@@ -102,6 +111,7 @@ class influx {
   double omega_peak = 0.0;          // angular frequency of the largest line of the tapered series
 
  private:
+  double g_ = 0.0;
   // The ramp at n points x_i = i lx / n over the domain.
   std::vector<double> ramp_at(const std::vector<double>& xs) const;
 };

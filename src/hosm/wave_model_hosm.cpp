@@ -5,11 +5,8 @@
 #include <utility>
 
 #include "frame/io.hpp"
-#include "hosm/depth.hpp"
-#include "hosm/influx.hpp"
 #include "hosm/wave_geometry.hpp"
 #include "numerics/ode_solver_factory.hpp"
-#include "state/config.hpp"
 #include "state/run_error.hpp"
 #include "state/stop_signal.hpp"
 
@@ -21,10 +18,10 @@ namespace {
 // formulation needs; the influx and depth objects live only while they are
 // copied.
 void fill_boundary_state(hosm_module_state& state, const grid& sim, const grid& ext, bool influx_on,
-                         std::int32_t vardepth, std::optional<double> omp) {
+                         std::int32_t vardepth, std::optional<double> omp, const hosm_settings& settings) {
   std::optional<influx> inf;
   if (influx_on) {
-    inf.emplace(sim);
+    inf.emplace(sim, settings.influx);
     state.hosm_infl_ramp = inf->nonlinear_ramp();
     state.hosm_infl_ramp_ext = inf->nonlinear_ramp(ext);
     state.hosm_infl_damping = inf->damping_profile();
@@ -33,13 +30,13 @@ void fill_boundary_state(hosm_module_state& state, const grid& sim, const grid& 
   }
   std::optional<depth> dep;
   if (vardepth != 0) {
-    dep.emplace(sim, ext);
+    dep.emplace(sim, ext, settings.depth);
     state.hosm_depth_ext = dep->h_ext;
   }
   if (influx_on) {
     // The source radiates waves of the recorded elevation into the depth at
     // the influx point.
-    const double h = dep ? dep->h[std::size_t(inf->i_influx)] : config().H;
+    const double h = dep ? dep->h[std::size_t(inf->i_influx)] : sim.h;
     state.hosm_infl_signal = inf->source_series(h);
   }
   if (vardepth == 1) {
@@ -89,7 +86,7 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
                                  std::span<const double> eta0, std::span<const double> psi0,
                                  std::string_view odesolver, double abst, double relt, double dt,
                                  std::int32_t breaking, std::optional<bool> use_influx,
-                                 std::int32_t vardepth, std::optional<double> omp) {
+                                 std::int32_t vardepth, std::optional<double> omp, const hosm_settings& settings) {
   init_base(sim, ext);
   const bool influx_on = use_influx.value_or(false);
 
@@ -112,8 +109,9 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
   hosm_module_state state = make_hosm_module_state(ext);
   state.hosm_use_influx = influx_on;
   state.hosm_vardepth = vardepth;
-  fill_boundary_state(state, sim, ext, influx_on, vardepth, omp);
-  rhs_ = std::make_unique<hosm_rhs>(sim, ext, std::move(state), order);
+  fill_boundary_state(state, sim, ext, influx_on, vardepth, omp, settings);
+  rhs_ = std::make_unique<hosm_rhs>(sim, ext, std::move(state), order,
+                                    hosm_rhs_settings{settings.ramp, breaking, settings.breaking, settings.mb});
   call_count_ = std::make_unique<std::int64_t>(0);
 
   M = order;

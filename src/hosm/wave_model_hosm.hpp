@@ -9,7 +9,9 @@
 // the influx wavemaker (hosm/influx.hpp: waves fed in at one grid point from
 // the series of INFLUX_FILE, damped at the periodic end) and a bathymetry
 // read from BATHYMETRY_FILE (hosm/depth.hpp) in one of two formulations
-// (hosm/hosm_vardepth.hpp).
+// (hosm/hosm_vardepth.hpp). Gravity and the constant depth are the grids';
+// the input keys the model needs besides its arguments come in a
+// hosm_settings record.
 //
 // The state lives packed as the integrator sees it, y = [eta; psi] and
 // yp = [eta_t; psi_t] (x fastest), so a step hands it over without copies.
@@ -28,10 +30,22 @@
 #include <string_view>
 #include <vector>
 
+#include "hosm/depth.hpp"
+#include "hosm/hosm_breaking.hpp"
 #include "hosm/hosm_rhs.hpp"
+#include "hosm/influx.hpp"
 #include "models/wave_model.hpp"
 #include "numerics/complex.hpp"
 #include "numerics/ode_solver.hpp"
+
+// The input keys of the model besides those of its arguments.
+struct hosm_settings {
+  hosm_ramp ramp;              // TA, NA
+  breaking_settings breaking;  // UCRATIO, BR_THRESH_BR4, ALPHA_BR5 (breaking models 4 and 5)
+  std::int32_t mb = 0;         // MB (first variable-depth formulation)
+  influx_settings influx;      // with the influx boundary
+  depth_settings depth;        // over a bathymetry
+};
 
 class wave_model_hosm final : public wave_model {
  public:
@@ -49,7 +63,7 @@ class wave_model_hosm final : public wave_model {
   wave_model_hosm(const grid& sim, const grid& ext, std::int32_t M, std::span<const double> eta0,
                   std::span<const double> psi0, std::string_view odesolver, double abst, double relt,
                   double dt, std::int32_t breaking, std::optional<bool> use_influx, std::int32_t vardepth,
-                  std::optional<double> omp);
+                  std::optional<double> omp, const hosm_settings& settings);
   ~wave_model_hosm() override;
   wave_model_hosm(wave_model_hosm&&) noexcept;
   wave_model_hosm& operator=(wave_model_hosm&&) noexcept;

@@ -43,7 +43,9 @@ struct periodic_grid {
     p.ny = int(e.ny);
     return p;
   }
-  hosm_rhs make_rhs(int M) const { return hosm_rhs(sim(), ext(), make_hosm_module_state(ext()), M); }
+  hosm_rhs make_rhs(int M, const hosm_rhs_settings& settings = {}) const {
+    return hosm_rhs(sim(), ext(), make_hosm_module_state(ext()), M, settings);
+  }
 };
 
 class sparse_field {

@@ -18,7 +18,6 @@
 #include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/random_numbers.hpp"
-#include "state/config.hpp"
 
 using namespace hosm_test;
 
@@ -41,13 +40,11 @@ double mean_of(const std::vector<double>& f) {
 class HosmStokes : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_config();  // the right-hand side reads G (the grid's g) and the ramp keys
     grid_.nx = 32;
     grid_.dkx = 1.0;
   }
   void TearDown() override {
     fft_finalize();
-    reset_config();
   }
   // The fifth-order wave of steepness ka on the first mode of the grid, as
   // the Stokes initial condition hands it to the model.
@@ -107,7 +104,7 @@ TEST_F(HosmStokes, FifthOrderRunKeepsTheWaveAndItsPhaseSpeed) {
   std::vector<double> eta, psi;
   stokes_fields(ka, eta, psi);
   const stokes wave(ka / k, k, 0.0, -1.0, g);
-  wave_model_hosm m(grid_.sim(), grid_.ext(), 5, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false, 0, std::nullopt);
+  wave_model_hosm m(grid_.sim(), grid_.ext(), 5, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false, 0, std::nullopt, {});
   const double amplitude = std::abs(m.get_etah()[1]);
   const double period = 2.0 * M_PI / wave.omega(5);
   double unwrapped = 0.0, last = std::arg(m.get_etah()[1]), largest_change = 0.0;

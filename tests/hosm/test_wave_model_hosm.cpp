@@ -32,7 +32,7 @@ struct run_options {
 wave_model_hosm make_model(const periodic_grid& g, int M, const std::vector<double>& eta,
                            const std::vector<double>& psi, run_options o = {}) {
   return wave_model_hosm(g.sim(), g.ext(), M, eta, psi, o.solver, o.abst, o.relt, o.dt, o.breaking, false, 0,
-                         std::nullopt);
+                         std::nullopt, {});
 }
 
 double mean_of(const std::vector<double>& f) {
@@ -62,8 +62,8 @@ jonswap_sea make_jonswap(const periodic_grid& g, double kp, double hs) {
 
 class HosmModel : public ::testing::Test {
  protected:
-  // The grids' gravity is the input key's default, which the right-hand
-  // side reads.
+  // The fixed-step integrator's filter keys, which some tests set, start
+  // from their defaults.
   void SetUp() override { reset_config(); }
   void TearDown() override { reset_config(); }
 };
@@ -159,22 +159,25 @@ TEST_F(HosmModel, RefusesWhatItCannotRun) {
   g.nx = 16;
   const std::vector<double> zero(16, 0.0);
   const grid sim = g.sim(), ext = g.ext();
-  EXPECT_ERROR_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "euler     ", 1e-12, 1e-9, 0.1, 0, false, 0, std::nullopt),
-                    " : Invalid choice of odesolver in wave_model_hosm::constructor.");
-  EXPECT_ERROR_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "ode113", 1e-12, 1e-9, 0.1, 0, false, 3, 1.0),
+  EXPECT_ERROR_STOP(
+      wave_model_hosm(sim, ext, 3, zero, zero, "euler     ", 1e-12, 1e-9, 0.1, 0, false, 0, std::nullopt, {}),
+      " : Invalid choice of odesolver in wave_model_hosm::constructor.");
+  EXPECT_ERROR_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "ode113", 1e-12, 1e-9, 0.1, 0, false, 3, 1.0, {}),
                     " wave_model_hosm: vardepth must be 0, 1 or 2, not 3.");
   // The influx profiles, the bathymetry and the breaking models are
   // one-dimensional.
   periodic_grid g2 = g;
   g2.ny = 4;
   const std::vector<double> zero2(64, 0.0);
-  EXPECT_ERROR_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, true, 0, 1.0),
-                    " wave_model_hosm: the influx boundary works on one-dimensional grids only (ny = 1).");
-  EXPECT_ERROR_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, false, 1, 1.0),
-                    " wave_model_hosm: variable depth works on one-dimensional grids only (ny = 1).");
+  EXPECT_ERROR_STOP(
+      wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, true, 0, 1.0, {}),
+      " wave_model_hosm: the influx boundary works on one-dimensional grids only (ny = 1).");
+  EXPECT_ERROR_STOP(
+      wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, false, 1, 1.0, {}),
+      " wave_model_hosm: variable depth works on one-dimensional grids only (ny = 1).");
   for (int model : {4, 5}) {
     EXPECT_ERROR_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, model, false,
-                                      0, std::nullopt),
+                                      0, std::nullopt, {}),
                       " wave_model_hosm: breaking model " + std::to_string(model) +
                           " works on one-dimensional grids only (ny = 1).");
   }
