@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "frame/io.hpp"
-#include "hosm/data_pairs.hpp"
 #include "hosm/wavenumber_iteration.hpp"
 #include "numerics/complex.hpp"
 #include "numerics/fft_any_length.hpp"
@@ -51,45 +51,51 @@ std::vector<double> mirrored_window(std::int64_t n, std::int64_t m, Rise rise) {
 
 }  // namespace
 
-influx::influx(const grid& sim, const influx_settings& c) : g_(sim.g) {
+std::vector<message_line> influx_series_faults(const data_pairs& series, std::string_view file, double tmax) {
+  const std::int64_t n = static_cast<std::int64_t>(series.size());
+  if (n < 2)
+    return {listing_free("The influxing file ", file, " holds", n, " data lines; the time series needs at least two.")};
+  const std::vector<double>& time = series.first;
+  for (std::size_t i = 1; i < time.size(); ++i)
+    if (!(time[i] > time[i - 1]))
+      return {listing_free("Times in the influxing file ", file, " must increase: line", series.line[i], " has t =",
+                           time[i], " after t =", time[i - 1], ".")};
+
+  // The series must cover every model time, from 0 to TMAX.
+  const double t_last = time.back();
+  if (tmax > t_last)
+    return {listing_free("tmax = ", tmax), listing_free("maximum time in", file, " is", t_last),
+            listing_free("Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.")};
+  const double t_begin = std::min(0.0, tmax), t_end = std::max(0.0, tmax);
+  if (time.front() > t_begin || t_last < t_end)
+    return {listing_free("The influxing file ", file, " covers t =", time.front(), " to", t_last,
+                         " but the simulation runs from t =", t_begin, " to", t_end, "."),
+            listing_free("Simulation time must lie within the times of the influxing file.")};
+  return {};
+}
+
+influx::influx(const grid& sim, const influx_settings& settings) : g_(sim.g) {
   nx = sim.nx;
   dx = sim.dx;
   lx = sim.lx;
   x = sim.get_x_vector();
-  x_influx = c.position > 0.0 ? c.position : 0.5 * lx;
-  damping_length = c.damping_length > 0.0 ? c.damping_length : 0.125 * lx;
-  nladjust_length = c.nladjust_length > 0.0 ? c.nladjust_length : 0.125 * lx;
-
-  const std::string& file = c.file;
+  const std::string& file = settings.file;
   data_pairs series = read_data_pairs(file);
+  std::vector<message_line> faults = influx_series_faults(series, file, settings.tmax);
+  if (!faults.empty()) throw run_error(std::move(faults));
+  take_series(std::move(series));
+  taper(file);
+  place_zones(settings);
+}
+
+void influx::take_series(data_pairs&& series) {
   n_time = static_cast<std::int64_t>(series.size());
-  if (n_time < 2) {
-    throw run_error(
-        listing_free("The influxing file ", file, " holds", n_time, " data lines; the time series needs at least two."));
-  }
   time = std::move(series.first);
   elevation = std::move(series.second);
-  for (std::size_t i = 1; i < time.size(); ++i)
-    if (!(time[i] > time[i - 1])) {
-      throw run_error(listing_free("Times in the influxing file ", file, " must increase: line", series.line[i],
-                                   " has t =", time[i], " after t =", time[i - 1], "."));
-    }
-
-  // The series must cover every model time, from 0 to TMAX.
-  const double t_last = time.back();
-  if (c.tmax > t_last) {
-    throw run_error({listing_free("tmax = ", c.tmax), listing_free("maximum time in", file, " is", t_last),
-                     listing_free("Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.")});
-  }
-  const double t_begin = std::min(0.0, c.tmax), t_end = std::max(0.0, c.tmax);
-  if (time.front() > t_begin || t_last < t_end) {
-    throw run_error({listing_free("The influxing file ", file, " covers t =", time.front(), " to", t_last,
-                                  " but the simulation runs from t =", t_begin, " to", t_end, "."),
-                     listing_free("Simulation time must lie within the times of the influxing file.")});
-  }
 
   // Equal steps: one step off by more than the tolerance resamples the
   // whole series.
+  const double t_last = time.back();
   dt = time[1] - time[0];
   for (std::size_t i = 1; i + 1 < time.size(); ++i) {
     if (std::abs(time[i + 1] - dt - time[i]) <= step_tolerance) continue;
@@ -112,7 +118,9 @@ influx::influx(const grid& sim, const influx_settings& c) : g_(sim.g) {
   domega = 2.0 * pi / dt / static_cast<double>(n_time);
   omega.resize(static_cast<std::size_t>(n_freq));
   for (std::size_t i = 0; i < omega.size(); ++i) omega[i] = static_cast<double>(i) * domega;
+}
 
+void influx::taper(std::string_view file) {
   spectrum = fft_r2c_1d_any(elevation);
   // Elevations near the largest double overflow the mean or the transform;
   // a spectrum that is not a number has no peak either, for another reason.
@@ -139,6 +147,12 @@ influx::influx(const grid& sim, const influx_settings& c) : g_(sim.g) {
 
   spectrum = fft_r2c_1d_any(elevation);
   omega_peak = omega[peak_line(spectrum)];
+}
+
+void influx::place_zones(const influx_settings& settings) {
+  x_influx = settings.position > 0.0 ? settings.position : 0.5 * lx;
+  damping_length = settings.damping_length > 0.0 ? settings.damping_length : 0.125 * lx;
+  nladjust_length = settings.nladjust_length > 0.0 ? settings.nladjust_length : 0.125 * lx;
 
   i_influx = nearest_point(x, x_influx);
   x_influx = x[static_cast<std::size_t>(i_influx)];

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -554,6 +555,60 @@ TEST(InfluxWavenumber, SatisfiesDispersionRelation) {
   EXPECT_EQ(influx::omega_to_k(-2.0, 5.0, g), influx::omega_to_k(2.0, 5.0, g));
   // Shallow limit: k -> omega / sqrt(g h).
   EXPECT_NEAR(influx::omega_to_k(0.01, 0.5, g) * std::sqrt(g * 0.5) / 0.01, 1.0, 1e-5);
+}
+
+// The check of a series read from its file, without the file: each fault of
+// the samples and of their times against the run, in the order the check
+// looks, and series that will do. Line numbers are the file's.
+TEST(InfluxSeriesFaults, TellTheFirstFaultOrNone) {
+  const auto pairs = [](vec t, std::vector<std::int64_t> line) {
+    data_pairs p;
+    p.first = std::move(t);
+    p.second.assign(p.first.size(), 0.01);
+    p.line = std::move(line);
+    return p;
+  };
+  const auto lines = [](std::initializer_list<std::string> texts) {
+    std::vector<message_line> r;
+    for (const std::string& t : texts) r.push_back(listing_record(t));
+    return r;
+  };
+  const std::string within = " Simulation time must lie within the times of the influxing file.";
+  const struct {
+    const char* name;
+    data_pairs series;
+    double tmax;
+    std::vector<message_line> faults;
+  } cases[] = {
+      {"no sample", pairs({}, {}), 10.0,
+       lines({" The influxing file gauge.dat holds 0 data lines; the time series needs at least two."})},
+      {"one sample", pairs({0.0}, {4}), 0.0,
+       lines({" The influxing file gauge.dat holds 1 data lines; the time series needs at least two."})},
+      {"a time repeated", pairs({0.0, 0.5, 0.5, 1.0}, {2, 3, 7, 8}), 1.0,
+       lines({" Times in the influxing file gauge.dat must increase: line 7 has t = 0.5 after t = 0.5."})},
+      {"a time going back", pairs({0.0, 0.5, 1.0, 0.75}, {1, 2, 3, 4}), 0.5,
+       lines({" Times in the influxing file gauge.dat must increase: line 4 has t = 0.75 after t = 1.0."})},
+      // Rising times come first: a run too long for a series that goes back.
+      {"going back and too short", pairs({0.0, 2.0, 1.0}, {1, 2, 3}), 9.0,
+       lines({" Times in the influxing file gauge.dat must increase: line 3 has t = 1.0 after t = 2.0."})},
+      {"a run longer than the series", pairs({0.0, 0.5, 1.0}, {1, 2, 3}), 1.5,
+       lines({" tmax = 1.5", " maximum time ingauge.dat is 1.0",
+              " Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file."})},
+      {"a series that starts late", pairs({0.25, 0.5, 1.0}, {1, 2, 3}), 1.0,
+       lines({" The influxing file gauge.dat covers t = 0.25 to 1.0 but the simulation runs from t = 0.0 to 1.0.",
+              within})},
+      {"a backward run before the series", pairs({-1.0, 0.0, 1.0}, {1, 2, 3}), -2.0,
+       lines({" The influxing file gauge.dat covers t = -1.0 to 1.0 but the simulation runs from t = -2.0 to 0.0.",
+              within})},
+      {"a backward run on a series after 0", pairs({0.0, 0.5, 1.0}, {1, 2, 3}), -0.5,
+       lines({" The influxing file gauge.dat covers t = 0.0 to 1.0 but the simulation runs from t = -0.5 to 0.0.",
+              within})},
+      {"two samples from 0 to tmax", pairs({0.0, 3.0}, {5, 9}), 3.0, {}},
+      {"a longer series", pairs({-0.5, 0.0, 0.5, 1.0, 1.5}, {1, 2, 3, 4, 5}), 1.0, {}},
+      {"a backward run within", pairs({-2.0, -1.0, 0.0}, {1, 2, 3}), -2.0, {}},
+      {"a run of no time", pairs({0.0, 1.0}, {1, 2}), 0.0, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(influx_series_faults(c.series, "gauge.dat", c.tmax), c.faults) << c.name;
 }
 
 // Every fault of the file or of the settings stops the run with lines that
