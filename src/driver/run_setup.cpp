@@ -168,9 +168,10 @@ void build_model(run_objects& run, initial_condition* ic) {
     } else {
       ic->get_fields(eta, psi);
     }
-    run.model = std::make_unique<wave_model_hosm>(run.simulation, run.extended, c.M, eta, psi, c.ODESOLVER.view(),
-                                                  c.ABST, c.RELT, c.DT, c.BREAKING, run_state().influx_active != 0,
-                                                  c.VARDEPTH, ic->peak_omega(), hosm_settings_of(c));
+    run.model = std::make_unique<wave_model_hosm>(run.simulation, run.extended, fft(), c.M, eta, psi,
+                                                  c.ODESOLVER.view(), c.ABST, c.RELT, c.DT, c.BREAKING,
+                                                  run_state().influx_active != 0, c.VARDEPTH, ic->peak_omega(),
+                                                  hosm_settings_of(c));
     run.kin = std::make_unique<kinematics_hosm_accurate>(
         kinematics_hosm_accurate::constructor(run.simulation, run.extended, *run.model, c.M, c.H2_NSTEP));
     return;

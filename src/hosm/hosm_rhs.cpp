@@ -124,9 +124,9 @@ std::size_t ext_row(int q, int ny, int ny_ext) {
 
 }  // namespace
 
-hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, std::int32_t order,
+hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module_state state, std::int32_t order,
                    const hosm_rhs_settings& settings)
-    : fft_(sim.nx, sim.ny, ext.nx, ext.ny),
+    : fft_(fft),
       state_(std::move(state)),
       order_(std::max<std::int32_t>(order, 1)),
       ndim_(sim.ndim),

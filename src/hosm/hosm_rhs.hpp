@@ -36,11 +36,12 @@
 // the peak is gone before the restriction.
 //
 // Gravity g is the simulation grid's; the ramp, the breaking model and the
-// variable-depth bed condition come with the settings. An object owns every
+// variable-depth bed condition come with the settings. The transforms are
+// those of the run's FFT layer, handed in and shared. An object owns every
 // array a call needs (the wavenumber arrays that the model constructor
 // fills, and a workspace of pre-sized buffers), so a call allocates nothing
 // and makes no transform plan. Not reentrant: one call at a time per object,
-// and the FFT layer is shared.
+// and none on the layer meanwhile.
 
 #include <array>
 #include <complex>
@@ -73,8 +74,9 @@ struct hosm_rhs_settings {
 
 class hosm_rhs {
  public:
-  // order: the largest M a call may ask for (the model's order).
-  hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, std::int32_t order,
+  // fft: the layer of the two grids, which must outlive the object; order:
+  // the largest M a call may ask for (the model's order).
+  hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module_state state, std::int32_t order,
            const hosm_rhs_settings& settings);
 
   // Time derivatives at time t. eta and psi are (nx, ny) fields on the
@@ -148,7 +150,7 @@ class hosm_rhs {
   void add_influx_terms(double t, std::span<const double> eta, std::span<const double> psi,
                         std::span<double> eta_t, std::span<double> psi_t);
 
-  fft_layer fft_;
+  fft_layer& fft_;
   hosm_module_state state_;
   hosm_breaking breaking_;
   hosm_vardepth vardepth_;

@@ -82,7 +82,7 @@ void fill_boundary_state(hosm_module_state& state, const grid& sim, const grid& 
 
 }  // namespace
 
-wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t order,
+wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, fft_layer& fft, std::int32_t order,
                                  std::span<const double> eta0, std::span<const double> psi0,
                                  std::string_view odesolver, double abst, double relt, double dt,
                                  std::int32_t breaking, std::optional<bool> use_influx,
@@ -110,7 +110,7 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
   state.hosm_use_influx = influx_on;
   state.hosm_vardepth = vardepth;
   fill_boundary_state(state, sim, ext, influx_on, vardepth, omp, settings);
-  rhs_ = std::make_unique<hosm_rhs>(sim, ext, std::move(state), order,
+  rhs_ = std::make_unique<hosm_rhs>(sim, ext, fft, std::move(state), order,
                                     hosm_rhs_settings{settings.ramp, breaking, settings.breaking, settings.mb});
   call_count_ = std::make_unique<std::int64_t>(0);
 

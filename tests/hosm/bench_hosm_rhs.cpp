@@ -17,6 +17,7 @@
 
 #include "hosm/hosm_rhs.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
 
@@ -135,7 +136,9 @@ void rhs_against_fft(benchmark::State& state) {
   const double kmax = 0.5 * double(nx) * 0.01;
   const grid sim(nx, ny, kmax, kmax, 1, 1, 9.81, -1.0);
   const grid ext(nx, ny, kmax, kmax, M, ndim == 2 ? M : 1, 9.81, -1.0);
-  hosm_rhs f(sim, ext, formulation == 0 ? make_hosm_module_state(ext) : bed_state(ext, formulation), M, settings);
+  fft_layer layer(sim.nx, sim.ny, ext.nx, ext.ny);
+  hosm_rhs f(sim, ext, layer, formulation == 0 ? make_hosm_module_state(ext) : bed_state(ext, formulation), M,
+             settings);
 
   // A random sea of moderate slope in the lower half of the spectrum.
   std::mt19937 rng(1);

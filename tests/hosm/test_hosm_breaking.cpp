@@ -197,7 +197,8 @@ TEST_F(HosmBreaking, Model4AtOrderOneTakesTheLinearTendency) {
   settings.breaking_terms.ucratio = 0.35;
   const stokes_wave wave = make_stokes(g, 2, 0.3);
   const std::size_t n = wave.eta.size();
-  hosm_rhs f = g.make_rhs(1, settings);
+  fft_layer layer = g.layer();
+  hosm_rhs f = g.make_rhs(layer, 1, settings);
   std::vector<double> eta_t(n), psi_t(n);
   f.rhs(0.0, wave.eta, wave.psi, eta_t, psi_t, 1);
 
@@ -385,8 +386,9 @@ run_result run(const periodic_grid& g, int M, int breaking, const std::vector<do
   hosm_settings settings;
   settings.breaking = standard;
   settings.breaking.ucratio = ucratio;
-  wave_model_hosm m(g.sim(), g.ext(), M, eta, psi, solver, 1e-13, 1e-10, 0.01, breaking, false, 0, std::nullopt,
-                    settings);
+  fft_layer layer = g.layer();
+  wave_model_hosm m(g.sim(), g.ext(), layer, M, eta, psi, solver, 1e-13, 1e-10, 0.01, breaking, false, 0,
+                    std::nullopt, settings);
   if (viscosity > 0.0) {
     const std::span<double> nu = m.right_hand_side().breaking().hosm_breaking5_viscosity();
     std::fill(nu.begin(), nu.end(), viscosity);

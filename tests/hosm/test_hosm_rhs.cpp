@@ -23,7 +23,8 @@ struct rhs_result {
 
 rhs_result evaluate(const periodic_grid& g, int M, const std::vector<double>& eta,
                     const std::vector<double>& psi, double t = 0.0, const hosm_rhs_settings& settings = {}) {
-  hosm_rhs f = g.make_rhs(M, settings);
+  fft_layer layer = g.layer();
+  hosm_rhs f = g.make_rhs(layer, M, settings);
   rhs_result r{std::vector<double>(eta.size()), std::vector<double>(eta.size())};
   f.rhs(t, eta, psi, r.eta_t, r.psi_t, M);
   return r;
@@ -242,7 +243,8 @@ TEST_F(config_guard, VerticalVelocityOfSpecialStates) {
   g.fx = 4;
   g.fy = 4;
   const int M = 4;
-  hosm_rhs f = g.make_rhs(M);
+  fft_layer layer = g.layer();
+  hosm_rhs f = g.make_rhs(layer, M);
   const periodic_grid ext = g.extended();
   const std::size_t n_ext = std::size_t(ext.nx) * ext.ny;
   const sparse_field psi = sparse_field::sine(3, 1, 0.8) + sparse_field::cosine(1, 0, 0.3);

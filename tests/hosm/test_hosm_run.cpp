@@ -69,8 +69,8 @@ TEST(HosmRun, WaveDataFileCarriesThePotentialAtTheStillWaterLevel) {
   const initial_condition_jonswap ic(sim, 0.2, 1.5, config().GAMMAJ, config().NJ, false, true);
   std::vector<double> eta, psi;
   ic.get_fields(eta, psi);
-  wave_model_hosm model(sim, ext, 3, eta, psi, "ode113", config().ABST, config().RELT, config().DT, 0, false, 0,
-                        ic.peak_omega(), {});
+  wave_model_hosm model(sim, ext, fft(), 3, eta, psi, "ode113", config().ABST, config().RELT, config().DT, 0, false,
+                        0, ic.peak_omega(), {});
   auto kin = kinematics_hosm_accurate::constructor(sim, ext, model, 3, config().H2_NSTEP);
   for (int s = 0; s < 4; ++s) {
     const double t = 5.0 * s;

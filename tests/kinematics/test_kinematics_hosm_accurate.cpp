@@ -214,8 +214,8 @@ class HosmKinematics : public ::testing::Test {
     for (std::size_t i = 0; i < eta.size(); ++i) psi.push_back(B * std::exp(k * eta[i]) * std::sin(k * (g.lx() / g.nx) * double(i)));
     const grid sim = g.sim(), ext = g.ext();
     fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
-    model = std::make_unique<wave_model_hosm>(sim, ext, M, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false, 0,
-                                              std::nullopt, hosm_settings{});
+    model = std::make_unique<wave_model_hosm>(sim, ext, fft(), M, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false,
+                                              0, std::nullopt, hosm_settings{});
   }
 
   periodic_grid g;
