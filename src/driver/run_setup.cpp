@@ -42,24 +42,25 @@
 
 namespace {
 
-std::unique_ptr<initial_condition> make_initial_condition(const grid& sim) {
+std::unique_ptr<initial_condition> make_initial_condition(const grid& sim, fft_layer& fft) {
   auto& c = config();
   switch (c.ITYPE) {
     case 1:
-      return std::make_unique<initial_condition_jonswap>(sim, c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
+      return std::make_unique<initial_condition_jonswap>(sim, fft, c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
     case 5:
       return std::make_unique<initial_condition_crossingjonswap>(
-          sim, std::array<double, 2>{c.KP1, c.KP2}, std::array<double, 2>{c.THP1, c.THP2},
+          sim, fft, std::array<double, 2>{c.KP1, c.KP2}, std::array<double, 2>{c.THP1, c.THP2},
           std::array<double, 2>{c.HS1, c.HS2}, std::array<double, 2>{c.GAMMA1, c.GAMMA2},
           std::array<std::int32_t, 2>{c.N1, c.N2}, c.TMA, c.RAND_AMP);
     case 2:
-      return std::make_unique<initial_condition_fromfile>(sim, c.INITFILE.trim_blanks(), c.INIT_FMT, c.RAND_AMP);
+      return std::make_unique<initial_condition_fromfile>(sim, fft, c.INITFILE.trim_blanks(), c.INIT_FMT,
+                                                          c.RAND_AMP);
     case 3:
-      return std::make_unique<initial_condition_wamspectrum>(sim, c.INITFILE.trim_blanks(), c.RAND_AMP);
+      return std::make_unique<initial_condition_wamspectrum>(sim, fft, c.INITFILE.trim_blanks(), c.RAND_AMP);
     case 4:
       // The Stokes solver is its own initial condition.
       if (c.SOLVER == "Stokes") return nullptr;
-      return std::make_unique<initial_condition_stokes>(sim, c.AC, c.KCX, c.KCY, c.STOKES_ORDER);
+      return std::make_unique<initial_condition_stokes>(sim, fft, c.AC, c.KCX, c.KCY, c.STOKES_ORDER);
     case 6:
       // Calm water; the waves enter through the model's influx boundary.
       run_state().influx_active = 1;
@@ -241,7 +242,7 @@ void run_setup(run_objects& run) {
   {
     // The initial condition lives only until the model and the kinematics
     // have been built from it.
-    auto ic = make_initial_condition(run.simulation);
+    auto ic = make_initial_condition(run.simulation, fft());
     check_stop_signal();
     build_model(run, ic.get());
   }

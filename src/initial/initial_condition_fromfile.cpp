@@ -9,7 +9,7 @@
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "state/error_stop.hpp"
 
 namespace {
@@ -172,9 +172,9 @@ void read_records(const initial_condition_fromfile& ic, placement where, std::si
 
 }  // namespace
 
-initial_condition_fromfile::initial_condition_fromfile(const grid& sim, std::string_view file_name,
+initial_condition_fromfile::initial_condition_fromfile(const grid& sim, fft_layer& fft, std::string_view file_name,
                                                        std::int32_t layout, bool rand_amp_in) {
-  init(sim);
+  init(sim, fft);
   initfile = std::string(text::trim_blanks(file_name));
   init_fmt = layout;
   rand_amp = rand_amp_in;
@@ -288,7 +288,7 @@ std::vector<complex> initial_condition_fromfile::get_amplitudes() const {
       std::vector<complex> etah(static_cast<std::size_t>(nxh * ny));
       read_records<4>(*this, placement::half_plane, etah.size(),
                       [&](std::size_t q, const std::array<double, 4>& r) { etah[q] = {r[2], r[3]}; });
-      return eta_to_amplitudes(fft_backward(etah));
+      return eta_to_amplitudes(transforms().backward(etah));
     }
     case 11: {
       std::vector<double> eta(static_cast<std::size_t>(nx * ny), 0.0);
@@ -324,8 +324,8 @@ void initial_condition_fromfile::get_fields(std::vector<double>& eta, std::vecto
   } else {
     split_amplitudes(get_amplitudes(), etah, psih);
   }
-  eta = fft_backward(etah);
-  psi = fft_backward(psih);
+  eta = transforms().backward(etah);
+  psi = transforms().backward(psih);
 }
 
 std::vector<double> initial_condition_fromfile::read_components() const {

@@ -53,7 +53,7 @@
 
 class initial_condition_fromfile final : public initial_condition {
  public:
-  initial_condition_fromfile(const grid& sim, std::string_view file_name, std::int32_t layout,
+  initial_condition_fromfile(const grid& sim, fft_layer& fft, std::string_view file_name, std::int32_t layout,
                              bool rand_amp = true);
 
   std::vector<double> get_spectrum() const override;

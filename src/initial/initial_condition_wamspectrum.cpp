@@ -73,9 +73,9 @@ double long_crested_density(const std::vector<double>& table, std::size_t nk,
 
 }  // namespace
 
-initial_condition_wamspectrum::initial_condition_wamspectrum(const grid& sim, std::string_view file_name,
-                                                             bool rand_amp_in) {
-  init(sim);
+initial_condition_wamspectrum::initial_condition_wamspectrum(const grid& sim, fft_layer& fft,
+                                                             std::string_view file_name, bool rand_amp_in) {
+  init(sim, fft);
   initfile = std::string(text::trim_blanks(file_name));
   rand_amp = rand_amp_in;
   dkx = sim.dkx;

@@ -34,7 +34,7 @@
 
 class initial_condition_wamspectrum final : public initial_condition_spectral {
  public:
-  initial_condition_wamspectrum(const grid& sim, std::string_view file_name, bool rand_amp = true);
+  initial_condition_wamspectrum(const grid& sim, fft_layer& fft, std::string_view file_name, bool rand_amp = true);
 
   std::vector<double> get_spectrum() const override;
 

@@ -66,7 +66,7 @@ TEST(HosmRun, WaveDataFileCarriesThePotentialAtTheStillWaterLevel) {
   const grid sim(64, 1, 1.0, 0.0, 1, 1, g, -1.0), ext(64, 1, 1.0, 0.0, 3, 1, g, -1.0);
   fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
   random_init(5);
-  const initial_condition_jonswap ic(sim, 0.2, 1.5, config().GAMMAJ, config().NJ, false, true);
+  const initial_condition_jonswap ic(sim, fft(), 0.2, 1.5, config().GAMMAJ, config().NJ, false, true);
   std::vector<double> eta, psi;
   ic.get_fields(eta, psi);
   wave_model_hosm model(sim, ext, 3, eta, psi, "ode113", config().ABST, config().RELT, config().DT, 0, false, 0,

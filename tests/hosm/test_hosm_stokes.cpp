@@ -55,7 +55,7 @@ class HosmStokes : public ::testing::Test {
     const grid sim = grid_.sim(), ext = grid_.ext();
     random_init(1);  // every initial condition draws its phases when it is made
     fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
-    initial_condition_stokes(sim, ka / grid_.dkx, grid_.dkx, 0.0, 5).get_fields(eta, psi);
+    initial_condition_stokes(sim, fft(), ka / grid_.dkx, grid_.dkx, 0.0, 5).get_fields(eta, psi);
   }
   periodic_grid grid_;
 };

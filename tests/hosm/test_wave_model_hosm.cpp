@@ -52,7 +52,7 @@ jonswap_sea make_jonswap(const periodic_grid& g, double kp, double hs) {
   const grid sim = g.sim(), ext = g.ext();
   fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
   random_init(3);
-  const initial_condition_jonswap ic(sim, kp, hs, 3.3, 4, false, false);
+  const initial_condition_jonswap ic(sim, fft(), kp, hs, 3.3, 4, false, false);
   jonswap_sea s;
   ic.get_fields(s.eta, s.psi);
   s.amplitudes = ic.get_amplitudes();
