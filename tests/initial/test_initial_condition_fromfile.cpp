@@ -19,14 +19,16 @@
 #include "file_fixture.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
 #include "numerics/random_numbers.hpp"
 #include "testing/spectral_setup.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
+using file_testing::expect_read_failure;
 using file_testing::num;
+using file_testing::stop_of;
+using testing_support::report_of;
 using testing_support::spectral_setup;
 
 constexpr double pi = 3.141592653589793;
@@ -352,7 +354,7 @@ TEST_F(fromfile_test, bad_files_stop_with_a_message_naming_the_file) {
     int layout;
     std::string content;
     std::vector<std::string> listing;
-    std::string console = "";
+    std::vector<std::string> console = {};
   };
   const std::vector<bad_case> cases = {
       {"unknown layout", 7, grid_file(-1, ""), {" Unknown init_fmt."}},
@@ -376,7 +378,7 @@ TEST_F(fromfile_test, bad_files_stop_with_a_message_naming_the_file) {
       {"kx a whole plane below zero", 20, spectrum_file(0, line_of({-8 * dkx, 0.0, 0.1})), {kxky_message, file}},
       {"kx off the wavenumber grid", 0, half_file(1, line_of({dkx + 1e-4, 0.0, 0.1, 0.0, 0.0, 0.0})),
        {kxky_message, file},
-       testing_support::literal_regex(" Inconsistent grid and inputfile:\n" + vs(dkx + 1e-4, dkx) + "\n")},
+       {" Inconsistent grid and inputfile:", vs(dkx + 1e-4, dkx), vs(0.0, 0.0)}},
       {"a wavenumber named twice", 20, spectrum_file(5, line_of({dkx, 0.0, 0.1})),
        {io::free_line("Wavenumber named twice in the initial-condition file: kx = ", dkx, ", ky = ", 0.0),
         kxky_message, file}},
@@ -403,14 +405,14 @@ TEST_F(fromfile_test, bad_files_stop_with_a_message_naming_the_file) {
     SCOPED_TRACE(c.name);
     testing_support::write_file("bad.dat", c.content);
     const initial_condition_fromfile ic(s.sim, s.fft(), "bad.dat", c.layout);
-    EXPECT_EQ(listing_of_stop([&] { ic.get_amplitudes(); }, 1, c.console), c.listing);
+    EXPECT_EQ(report_of([&] { ic.get_amplitudes(); }), stop_of(c.listing, c.console));
     if (c.layout == 7) {
-      EXPECT_EQ(listing_of_stop([&] { ic.get_spectrum(); }), c.listing);
-      EXPECT_EQ(listing_of_stop([&] {
+      EXPECT_EQ(report_of([&] { ic.get_spectrum(); }), stop_of(c.listing));
+      EXPECT_EQ(report_of([&] {
                   std::vector<double> eta, psi;
                   ic.get_fields(eta, psi);
                 }),
-                c.listing);
+                stop_of(c.listing));
     }
   }
 
@@ -439,10 +441,9 @@ TEST_F(fromfile_test, bad_files_stop_with_a_message_naming_the_file) {
     SCOPED_TRACE(c.name);
     testing_support::write_file("unreadable.dat", c.content);
     const initial_condition_fromfile ic(s.sim, s.fft(), "unreadable.dat", c.layout);
-    const std::vector<std::string> lines = listing_of_stop([&] { ic.get_amplitudes(); }, 2, "unreadable\\.dat");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind(" I/O error: cannot read unreadable.dat: ", 0), 0u) << lines[0];
+    expect_read_failure([&] { ic.get_amplitudes(); }, "unreadable.dat");
   }
+  // The I/O layer ends the run itself when it cannot open the file.
   const initial_condition_fromfile missing(s.sim, s.fft(), "no_such_file.dat", 10);
   listing_of_stop([&] { missing.get_spectrum(); }, 2, "no_such_file\\.dat");
   // A folder of that name is no file either.

@@ -21,6 +21,7 @@
 
 namespace {
 
+using file_testing::expect_read_failure;
 using file_testing::num;
 using testing_support::spectral_setup;
 
@@ -307,14 +308,16 @@ TEST_F(wamspectrum_test, bad_files_stop_with_a_message_naming_the_file) {
     SCOPED_TRACE(c.name);
     testing_support::write_file("bad.dat", c.content);
     const initial_condition_wamspectrum ic(s.sim, s.fft(), "bad.dat");
-    const std::vector<std::string> lines = listing_of_stop([&] { ic.get_spectrum(); });
-    ASSERT_EQ(lines.size(), c.listing.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    const testing_support::error_report r = testing_support::report_of([&] { ic.get_spectrum(); });
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines.size(), c.listing.size());
+    for (std::size_t k = 0; k < r.lines.size(); ++k) {
+      EXPECT_EQ(r.lines[k].to, message_line::destination::listing);
       // The range line of the interpolation is compared by its start.
       if (c.listing[k].starts_with(" range"))
-        EXPECT_EQ(lines[k].rfind(c.listing[k], 0), 0u) << lines[k];
+        EXPECT_EQ(r.lines[k].text.rfind(c.listing[k], 0), 0u) << r.lines[k].text;
       else
-        EXPECT_EQ(lines[k], c.listing[k]);
+        EXPECT_EQ(r.lines[k].text, c.listing[k]);
     }
   }
 
@@ -334,10 +337,9 @@ TEST_F(wamspectrum_test, bad_files_stop_with_a_message_naming_the_file) {
     SCOPED_TRACE(c.name);
     testing_support::write_file("unreadable.dat", c.content);
     const initial_condition_wamspectrum ic(s.sim, s.fft(), "unreadable.dat");
-    const std::vector<std::string> lines = listing_of_stop([&] { ic.get_spectrum(); }, 2, "unreadable\\.dat");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind(" I/O error: cannot read unreadable.dat: ", 0), 0u) << lines[0];
+    expect_read_failure([&] { ic.get_spectrum(); }, "unreadable.dat");
   }
+  // The I/O layer ends the run itself when it cannot open the file.
   const initial_condition_wamspectrum missing(s.sim, s.fft(), "no_such_file.dat");
   listing_of_stop([&] { missing.get_amplitudes(); }, 2, "no_such_file\\.dat");
 }
