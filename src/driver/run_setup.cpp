@@ -72,6 +72,17 @@ std::unique_ptr<initial_condition> make_initial_condition(const grid& sim, fft_l
   }
 }
 
+time_series_locations locations_of(const config_state& c) {
+  return {{c.TIME_SERIES_LOCATIONS_X.begin(), c.TIME_SERIES_LOCATIONS_X.end()},
+          {c.TIME_SERIES_LOCATIONS_Y.begin(), c.TIME_SERIES_LOCATIONS_Y.end()},
+          c.TIME_SERIES_LOCATIONS_EXACT,
+          c.TIME_SERIES_SHIP_SPEED};
+}
+
+event_monitor_settings events_of(const config_state& c) {
+  return {std::string(c.S_LOCATIONS.view()), c.S_ETAC, c.S_TLAG, std::string(c.OUTFILE.view()), c.TMAX};
+}
+
 void set_up_points(run_objects& run) {
   auto& c = config();
   run.ts_points_wanted = any_equals(c.OUTPUT_TIMESERIES, "eta") || any_equals(c.OUTPUT_TIMESERIES, "psi");
@@ -87,7 +98,7 @@ void set_up_points(run_objects& run) {
   run.ts_xy.assign(2 * n, 0.0);
   run.ts_ix.assign(n, 0);
   run.ts_iy.assign(n, 0);
-  time_save::find_location_indices(c.point_count, run.simulation, run.ts_ix, run.ts_iy, run.ts_xy);
+  time_save::find_location_indices(locations_of(c), c.point_count, run.simulation, run.ts_ix, run.ts_iy, run.ts_xy);
 }
 
 std::string trimmed_outfile() { return std::string(config().OUTFILE.trimmed()); }
@@ -194,7 +205,7 @@ void set_up_numerics(run_objects& run) {
     run.ts_eta_max.assign(nts, 0.0);
   }
   if (c.S_ETAC > 0.0 && c.S_TLAG > 0.0) {
-    event_monitor_init(run.simulation, run.schedule->dt_sf);
+    event_monitor_init(run.simulation, run.schedule->dt_sf, events_of(c));
     run_state().events_active = 1;
   }
 }

@@ -12,7 +12,6 @@
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "numerics/grid.hpp"
-#include "state/config.hpp"
 #include "state/error_stop.hpp"
 
 namespace {
@@ -125,7 +124,7 @@ void place_structure(event_monitor_state& s, std::int32_t j, const structure& st
   }
 }
 
-// ceiling(S_TLAG/dt_sf) slots; one slot when that is not a positive count
+// ceiling(lag/dt_sf) slots; one slot when that is not a positive count
 // (a lag or interval of 0 or below), so the ring always holds the latest
 // state. Slots are taken as they are first used.
 std::int64_t ring_slots(double tlag, double dt_sf) {
@@ -188,15 +187,15 @@ double nearest_stored_instant(const event_monitor_state& s, double target, doubl
 
 const event_monitor_state& event_monitor() { return state(); }
 
-void event_monitor_init(const grid& g, double dt_sf) {
-  const config_state& c = config();
+void event_monitor_init(const grid& g, double dt_sf, const event_monitor_settings& settings) {
   event_monitor_state& s = state();
   s = event_monitor_state{};
+  s.settings = settings;
   s.nx = static_cast<std::size_t>(g.nx);
   s.ny = static_cast<std::size_t>(g.ny);
   const std::size_t n = s.nx * s.ny;
 
-  const std::string list_name(text::trim_blanks(c.S_LOCATIONS.view()));
+  const std::string list_name(text::trim_blanks(settings.structures));
   if (list_name.empty()) {
     s.structure_count = 1;
     s.s_mask.assign(n, 1.0);
@@ -216,46 +215,46 @@ void event_monitor_init(const grid& g, double dt_sf) {
     for (std::size_t j = 0; j < list.size(); ++j) place_structure(s, static_cast<std::int32_t>(j + 1), list[j], x, y);
   }
 
-  s.ring_length = ring_slots(c.S_TLAG, dt_sf);
+  s.ring_length = ring_slots(settings.lag, dt_sf);
   s.t_first.assign(static_cast<std::size_t>(s.structure_count), 0.0);
   s.t_last.assign(static_cast<std::size_t>(s.structure_count), 0.0);
   s.ready = true;
 }
 
 void event_monitor_update(double t, std::span<const double> eta, std::span<const double> psi) {
-  const config_state& c = config();
   event_monitor_state& s = state();
+  const event_monitor_settings& c = s.settings;
   if (!s.ready) throw std::logic_error("event_monitor_update: the monitor is not set up");
   if (eta.size() != s.nx * s.ny || psi.size() != s.nx * s.ny)
     throw std::invalid_argument("event_monitor_update: fields of the wrong size");
 
   // No event is detected before the lag time.
-  if (t < c.S_TLAG) {
+  if (t < c.lag) {
     store_state(s, t, eta, psi);
     return;
   }
 
   // Nodes covered by a structure where the elevation exceeds the threshold.
   bool exceeded = false;
-  for (std::size_t p = 0; p < eta.size() && !exceeded; ++p) exceeded = s.s_id[p] > 0 && s.s_mask[p] * eta[p] > c.S_ETAC;
+  for (std::size_t p = 0; p < eta.size() && !exceeded; ++p) exceeded = s.s_id[p] > 0 && s.s_mask[p] * eta[p] > c.threshold;
 
   if (!exceeded) {
     s.event_armed = true;
   } else {
-    if (t - s.last_event_time > c.S_TLAG && s.event_armed) {
+    if (t - s.last_event_time > c.lag && s.event_armed) {
       if (s.event_count > 0) write_log(s);
-      s.snapshot_time = nearest_stored_instant(s, t - c.S_TLAG, t);
+      s.snapshot_time = nearest_stored_instant(s, t - c.lag, t);
       s.last_event_time = t;
       ++s.event_count;
       s.event_armed = false;
       std::fill(s.t_first.begin(), s.t_first.end(), 0.0);
       std::fill(s.t_last.begin(), s.t_last.end(), 0.0);
-      s.event_name = std::string(text::trim_blanks(c.OUTFILE.view())) + "_event" + layout::I(s.event_count, 0, 5);
+      s.event_name = std::string(text::trim_blanks(c.event_stem)) + "_event" + layout::I(s.event_count, 0, 5);
       io::write_console(s.event_name);
     }
     for (std::size_t p = 0; p < eta.size(); ++p) {
       const std::int32_t id = s.s_id[p];
-      if (id <= 0 || !(s.s_mask[p] * eta[p] > c.S_ETAC)) continue;
+      if (id <= 0 || !(s.s_mask[p] * eta[p] > c.threshold)) continue;
       const auto j = static_cast<std::size_t>(id - 1);
       if (s.t_first[j] == 0.0) s.t_first[j] = t;
       s.t_last[j] = t;
@@ -263,7 +262,7 @@ void event_monitor_update(double t, std::span<const double> eta, std::span<const
   }
 
   // The last instant of the run closes the current event.
-  if (s.event_count > 0 && t == c.TMAX) write_log(s);
+  if (s.event_count > 0 && t == c.end_time) write_log(s);
 
   store_state(s, t, eta, psi);
 }

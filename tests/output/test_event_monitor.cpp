@@ -16,7 +16,6 @@
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"
 #include "output/event_monitor.hpp"
-#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
@@ -28,30 +27,27 @@ using testing_support::write_file;
 // Node spacing 1 m: x(k) = k, y(l) = l (0-based).
 grid unit_grid(int nx, int ny) { return grid(nx, ny, pi, ny > 1 ? pi : 1.0, 1, 1, 9.81, -1.0); }
 
+// Threshold 0.5, lag 10, events named output_event..., a run to t = 1200;
+// each test changes what it needs.
 class EventMonitor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    io::reset_for_testing();
-    reset_config();
-    config().S_ETAC = 0.5;
-    config().S_TLAG = 10.0;
-  }
-  void TearDown() override {
-    io::reset_for_testing();
-    reset_config();
-  }
+  void SetUp() override { io::reset_for_testing(); }
+  void TearDown() override { io::reset_for_testing(); }
 
-  static void use_structures(const std::string& list) {
+  void use_structures(const std::string& list) {
     write_file("structures.txt", list);
-    config().S_LOCATIONS = fixed_text<20>("structures.txt");
+    settings.structures = "structures.txt";
   }
+  void init(const grid& g, double dt_sf) { event_monitor_init(g, dt_sf, settings); }
 
   // Runs init and returns what it printed on the console.
-  static std::string init_console(const grid& g, double dt_sf) {
+  std::string init_console(const grid& g, double dt_sf) {
     ::testing::internal::CaptureStdout();
-    event_monitor_init(g, dt_sf);
+    init(g, dt_sf);
     return ::testing::internal::GetCapturedStdout();
   }
+
+  event_monitor_settings settings{"", 0.5, 10.0, "output", 1200.0};
 
  private:
   testing_support::work_dir dir_;
@@ -115,8 +111,8 @@ TEST_F(EventMonitor, StructuresCoverTheNodesStrictlyInsideTheirSquares) {
 
 TEST_F(EventMonitor, BlankListIsOneStructureOverTheWholeGrid) {
   for (const grid& g : {unit_grid(16, 1), unit_grid(6, 5)}) {
-    config().S_LOCATIONS = fixed_text<20>("");
-    event_monitor_init(g, 1.0);
+    settings.structures = "    ";
+    init(g, 1.0);
     const auto& s = event_monitor();
     EXPECT_EQ(s.structure_count, 1);
     EXPECT_EQ(s.s_id, std::vector<std::int32_t>(std::size_t(g.n), 1));
@@ -175,7 +171,7 @@ TEST_F(EventMonitorDeathTest, StructureReachingTheGridEdgeStopsTheRun) {
     EXPECT_EXIT(
         {
           if (std::freopen("console.txt", "w", stdout) == nullptr) std::exit(99);
-          event_monitor_init(c.g, 1.0);
+          init(c.g, 1.0);
           std::exit(0);
         },
         ::testing::ExitedWithCode(1), "");
@@ -190,7 +186,7 @@ TEST_F(EventMonitorDeathTest, PartlyOutsideStructureIsNamedInTheListingToo) {
   EXPECT_EXIT(
       {
         io::open(io::output_unit, "listing_partly.txt", {.status = io::file_status::replace});
-        event_monitor_init(unit_grid(20, 20), 1.0);
+        init(unit_grid(20, 20), 1.0);
         std::exit(0);
       },
       ::testing::ExitedWithCode(1), "");
@@ -216,17 +212,17 @@ TEST_F(EventMonitorDeathTest, UnreadableStructureListsAreNamedAndEndTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     if (c.list.empty()) {
-      config().S_LOCATIONS = fixed_text<20>("missing.txt");
+      settings.structures = "missing.txt";
     } else {
       use_structures(c.list);
     }
-    EXPECT_EXIT(event_monitor_init(g, 1.0), ::testing::ExitedWithCode(2), c.reason);
+    EXPECT_EXIT(init(g, 1.0), ::testing::ExitedWithCode(2), c.reason);
   }
 }
 
 TEST_F(EventMonitor, RecordsInFreeFormatAreRead) {
   use_structures("10.5d0, 9 , 2E0 trailing words\n\t7\t8\t1.\n-1.5e1 +4 .5\r\n12 12 1");
-  event_monitor_init(unit_grid(20, 20), 1.0);
+  init(unit_grid(20, 20), 1.0);
   const auto& s = event_monitor();
   EXPECT_EQ(s.s_x, (std::vector<double>{10.5, 7, -15, 12}));
   EXPECT_EQ(s.s_y, (std::vector<double>{9, 8, 4, 12}));
@@ -241,16 +237,16 @@ TEST_F(EventMonitor, RingHoldsTheLastStatesUpToTheLag) {
   const grid g = unit_grid(8, 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.tlag) + " / " + std::to_string(c.dt_sf));
-    config().S_TLAG = c.tlag;
-    event_monitor_init(g, c.dt_sf);
+    settings.lag = c.tlag;
+    init(g, c.dt_sf);
     EXPECT_EQ(event_monitor().ring_length, c.ring_length);
   }
 
   // S_TLAG 10, dt_sf 3: 3, 6, 9 only fill the ring, whatever the elevation;
   // detection starts at 12; the ring wraps after four slots.
-  config().S_TLAG = 10;
-  config().TMAX = 30;
-  event_monitor_init(g, 3);
+  settings.lag = 10;
+  settings.end_time = 30;
+  init(g, 3);
   EXPECT_EQ(feed(g, instants(3, 9, [](double) { return std::vector<std::size_t>{2}; })), "");
   EXPECT_EQ(event_monitor().event_count, 0);
   EXPECT_EQ(feed(g, {{12, {2}}, {15, {}}}), "output_event00001\n");
@@ -279,8 +275,8 @@ TEST_F(EventMonitor, SnapshotIsTheStoredStateNearestOneLagEarlier) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    config().TMAX = 100;
-    event_monitor_init(g, c.dt_sf);
+    settings.end_time = 100;
+    init(g, c.dt_sf);
     std::vector<instant> in;
     for (double t : c.quiet) in.push_back({t, {}});
     in.push_back({c.trigger, {1}});
@@ -293,9 +289,9 @@ TEST_F(EventMonitor, SnapshotIsTheStoredStateNearestOneLagEarlier) {
 TEST_F(EventMonitor, EventsNeedTheLagAndAQuietInstantBetweenThem) {
   const grid g = unit_grid(12, 12);
   use_structures("3 3 1.5\n8 8 1.5\n");
-  config().TMAX = 40;
-  config().OUTFILE = fixed_text<200>("case");
-  event_monitor_init(g, 1.0);
+  settings.end_time = 40;
+  settings.event_stem = "case   ";
+  init(g, 1.0);
   const std::size_t a = 3 * 12 + 3, b = 8 * 12 + 8;  // a node of each structure
   // Exceedances: structure 1 at 20 (event 1) and 21, structure 2 at 26
   // after a quiet instant (inside the lag: no event), quiet at 28 re-arms,
@@ -332,8 +328,8 @@ TEST_F(EventMonitor, EventsNeedTheLagAndAQuietInstantBetweenThem) {
 
 TEST_F(EventMonitor, EventAtTheLastInstantGetsItsOwnLog) {
   const grid g = unit_grid(8, 1);
-  config().TMAX = 24;
-  event_monitor_init(g, 2.0);
+  settings.end_time = 24;
+  init(g, 2.0);
   const std::string console = feed(g, instants(2, 24, [](double t) {
     return t == 12 || t == 24 ? std::vector<std::size_t>{0, 5} : std::vector<std::size_t>{};
   }));
@@ -355,14 +351,14 @@ TEST_F(EventMonitor, EventAtTheLastInstantGetsItsOwnLog) {
 TEST_F(EventMonitor, QuietOrBackwardRunsWriteNoLog) {
   const grid g = unit_grid(8, 1);
   // Elevation at the threshold exactly does not exceed it.
-  config().TMAX = 30;
-  event_monitor_init(g, 1.0);
+  settings.end_time = 30;
+  init(g, 1.0);
   std::vector<double> eta(8, 0.5), psi(8, 0.0);
   for (int k = 1; k <= 30; ++k) event_monitor_update(k, eta, psi);
   EXPECT_EQ(event_monitor().event_count, 0);
   // A backward run: every instant lies below the lag time.
-  config().TMAX = -30;
-  event_monitor_init(g, -1.0);
+  settings.end_time = -30;
+  init(g, -1.0);
   eta.assign(8, 2.0);
   for (int k = 1; k <= 30; ++k) event_monitor_update(-k, eta, psi);
   EXPECT_EQ(event_monitor().event_count, 0);
@@ -371,7 +367,7 @@ TEST_F(EventMonitor, QuietOrBackwardRunsWriteNoLog) {
 }
 
 TEST_F(EventMonitor, MisuseIsRefused) {
-  event_monitor_init(unit_grid(8, 1), 1.0);
+  init(unit_grid(8, 1), 1.0);
   const std::vector<double> short_field(7), field(8);
   EXPECT_THROW(event_monitor_update(1.0, short_field, field), std::invalid_argument);
 }
@@ -380,11 +376,11 @@ using EventMonitorLogDeathTest = EventMonitor;
 
 TEST_F(EventMonitorLogDeathTest, LogThatCannotBeWrittenIsNamedAndEndsTheRun) {
   const grid g = unit_grid(8, 1);
-  config().OUTFILE = fixed_text<200>("no_such_directory/run");
-  config().TMAX = 12;
+  settings.event_stem = "no_such_directory/run";
+  settings.end_time = 12;
   EXPECT_EXIT(
       {
-        event_monitor_init(g, 1.0);
+        init(g, 1.0);
         const std::vector<double> eta(8, 1.0);
         event_monitor_update(12, eta, eta);
         std::exit(0);
