@@ -6,13 +6,16 @@
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "numerics/grid.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -67,18 +70,20 @@ bool parse_record(std::string_view line, structure& s) {
 std::vector<structure> read_structure_list(const std::string& name) {
   const int unit = io::new_unit();
   io::open_or_fail(unit, name, {.status = io::file_status::old_file, .read_only = true, .regular_only = true});
+  // A failed read closes the list before it ends the run.
+  const auto refuse = [&](const std::string& reason) {
+    io::close(unit);
+    throw run_error::io_failure("read", name, reason);
+  };
   std::vector<structure> list;
   std::string line;
   for (;;) {
     const int status = io::read_line(unit, line);
     if (status < 0) break;
-    if (status > 0) io::fail("read", name, io::last_error_reason());
+    if (status > 0) refuse(io::last_error_reason());
     structure s{};
-    if (!parse_record(line, s)) {
-      io::fail("read", name,
-               "record " + std::to_string(list.size() + 1) +
-                   " does not hold three numbers (centre x, centre y, half-size)");
-    }
+    if (!parse_record(line, s))
+      refuse("record " + std::to_string(list.size() + 1) + " does not hold three numbers (centre x, centre y, half-size)");
     list.push_back(s);
   }
   io::close(unit);
@@ -102,9 +107,9 @@ void place_structure(event_monitor_state& s, std::int32_t j, const structure& st
     // gets it too, so the reason for the stop stands where the run's other
     // errors do.
     const std::string line = structure_message(j, " is partly outside the computational domain.");
-    io::write_console(line);
-    if (io::file_name(io::output_unit) != "") io::write_record(io::output_unit, line);
-    error_stop();
+    std::vector<message_line> lines{console_record(line)};
+    if (io::file_name(io::output_unit) != "") lines.push_back(listing_record(line));
+    throw run_error(std::move(lines));
   }
   bool any_x = false, any_y = false;
   for (double d : dx2) any_x = any_x || d < 0.0;
@@ -165,7 +170,7 @@ void write_log(const event_monitor_state& s) {
       io::write_record(unit, number + "    -    " + "    -    ");
   }
   io::flush(unit);  // a failed write ends the run here, naming the file
-  if (io::close(unit) != 0) io::fail("close", name, io::last_error_reason());
+  if (io::close(unit) != 0) throw run_error::io_failure("close", name, io::last_error_reason());
 }
 
 // The stored instant nearest to target (the lowest slot on ties); the

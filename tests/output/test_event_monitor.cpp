@@ -16,6 +16,7 @@
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"
 #include "output/event_monitor.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
@@ -144,9 +145,9 @@ TEST_F(EventMonitor, StructureWithoutNodesIsReportedAndTheRunGoesOn) {
   }
 }
 
-using EventMonitorDeathTest = EventMonitor;
-
-TEST_F(EventMonitorDeathTest, StructureReachingTheGridEdgeStopsTheRun) {
+// The console line of the stop, "Error: Structure number" with the number
+// in two columns; without a listing file, on the console only.
+TEST_F(EventMonitor, StructureReachingTheGridEdgeStopsTheRun) {
   std::string eleven_inside;
   for (int j = 0; j < 11; ++j) eleven_inside += "10 10 1\n";
   const struct {
@@ -156,68 +157,60 @@ TEST_F(EventMonitorDeathTest, StructureReachingTheGridEdgeStopsTheRun) {
     std::string console;
   } cases[] = {
       {"covers node x = 0", unit_grid(20, 20), "1 10 2\n",
-       "Error: Structure number 1 is partly outside the computational domain.\n"},
+       "Error: Structure number 1 is partly outside the computational domain."},
       {"covers the last node in y", unit_grid(20, 20), "10 10 2\n5 18 1.5\n",
-       "Error: Structure number 2 is partly outside the computational domain.\n"},
+       "Error: Structure number 2 is partly outside the computational domain."},
       {"number in two columns, no blank", unit_grid(20, 20), eleven_inside + "0 0 5\n",
-       "Error: Structure number12 is partly outside the computational domain.\n"},
+       "Error: Structure number12 is partly outside the computational domain."},
       {"1-D grid, centred on its row", unit_grid(20, 1), "10 0.5 2\n",
-       "Error: Structure number 1 is partly outside the computational domain.\n"},
+       "Error: Structure number 1 is partly outside the computational domain."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     use_structures(c.list);
-    std::filesystem::remove("console.txt");
-    EXPECT_EXIT(
-        {
-          if (std::freopen("console.txt", "w", stdout) == nullptr) std::exit(99);
-          init(c.g, 1.0);
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(read_file("console.txt"), c.console);
+    ::testing::internal::CaptureStdout();
+    const auto report = testing_support::report_of([&] { init(c.g, 1.0); });
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // the message waits for the end of the run
+    EXPECT_EQ(report, testing_support::console_stop({c.console}));
   }
 }
 
 // The reason for the stop also stands in the listing file.
-TEST_F(EventMonitorDeathTest, PartlyOutsideStructureIsNamedInTheListingToo) {
+TEST_F(EventMonitor, PartlyOutsideStructureIsNamedInTheListingToo) {
   use_structures("1 10 2\n");
-  std::filesystem::remove("listing_partly.txt");
-  EXPECT_EXIT(
-      {
-        io::open(io::output_unit, "listing_partly.txt", {.status = io::file_status::replace});
-        init(unit_grid(20, 20), 1.0);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_NE(read_file("listing_partly.txt").find("Error: Structure number 1 is partly outside the computational domain."),
-            std::string::npos);
+  ASSERT_EQ(io::open(io::output_unit, "listing_partly.txt", {.status = io::file_status::replace}), 0);
+  const std::string line = "Error: Structure number 1 is partly outside the computational domain.";
+  EXPECT_EQ(testing_support::report_of([&] { init(unit_grid(20, 20), 1.0); }),
+            (testing_support::error_report{1, {console_record(line), listing_record(line)}, ""}));
 }
 
-TEST_F(EventMonitorDeathTest, UnreadableStructureListsAreNamedAndEndTheRun) {
+TEST_F(EventMonitor, MalformedStructureListsAreNamedAndEndTheRun) {
+  const std::string reason = " does not hold three numbers (centre x, centre y, half-size)";
   const struct {
     const char* label;
-    std::string list;  // empty: no file
-    std::string reason;
+    std::string list;
+    int record;
   } cases[] = {
-      {"missing file", "", "missing.txt"},
-      {"two numbers", "10 10 2\n10 10\n", "structures.txt: record 2 does not hold three numbers"},
-      {"a word", "10 ten 2\n", "structures.txt: record 1 does not hold three numbers"},
-      {"blank record", "10 10 2\n\n12 12 1\n", "structures.txt: record 2 does not hold three numbers"},
-      {"trailing blank record", "10 10 2\n   \n", "structures.txt: record 2 does not hold three numbers"},
-      {"empty value", "10,,10,2\n", "structures.txt: record 1 does not hold three numbers"},
-      {"not finite", "nan 10 2\n", "structures.txt: record 1 does not hold three numbers"},
+      {"two numbers", "10 10 2\n10 10\n", 2},      {"a word", "10 ten 2\n", 1},
+      {"blank record", "10 10 2\n\n12 12 1\n", 2}, {"trailing blank record", "10 10 2\n   \n", 2},
+      {"empty value", "10,,10,2\n", 1},             {"not finite", "nan 10 2\n", 1},
   };
   const grid g = unit_grid(20, 20);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    if (c.list.empty()) {
-      settings.structures = "missing.txt";
-    } else {
-      use_structures(c.list);
-    }
-    EXPECT_EXIT(init(g, 1.0), ::testing::ExitedWithCode(2), c.reason);
+    use_structures(c.list);
+    EXPECT_EQ(testing_support::report_of([&] { init(g, 1.0); }),
+              testing_support::io_stop("read", "structures.txt", "record " + std::to_string(c.record) + reason));
+    EXPECT_FALSE(io::unit_of_file("structures.txt").has_value());  // the list is closed again
   }
+}
+
+using EventMonitorDeathTest = EventMonitor;
+
+// The I/O layer ends the run itself when it cannot open the list.
+TEST_F(EventMonitorDeathTest, MissingStructureListIsNamedAndEndsTheRun) {
+  settings.structures = "missing.txt";
+  EXPECT_EXIT(init(unit_grid(20, 20), 1.0), ::testing::ExitedWithCode(2), "missing.txt");
 }
 
 TEST_F(EventMonitor, RecordsInFreeFormatAreRead) {
