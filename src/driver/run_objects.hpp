@@ -122,7 +122,7 @@ class initial_condition;
 // build_model from it, set_up_series, open_writers; a stop signal between
 // two of them ends the run.
 void run_setup(run_objects& run);
-// Grids, grid sizes, random numbers, FFT layer, schedule and global series.
+// Grids, random numbers, FFT layer, schedule and global series.
 void set_up_numerics(run_objects& run);
 // Wave model and kinematics chosen by SOLVER, started from ic (none for the
 // Stokes solver, which is its own initial condition).

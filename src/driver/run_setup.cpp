@@ -28,7 +28,6 @@
 #include "models/wave_model_secondorderode.hpp"
 #include "models/wave_model_stokes.hpp"
 #include "numerics/fft.hpp"
-#include "numerics/grid_sizes.hpp"
 #include "numerics/random_numbers.hpp"
 #include "output/event_monitor.hpp"
 #include "output/file_output_hdf5.hpp"
@@ -188,7 +187,6 @@ void set_up_numerics(run_objects& run) {
   // Before the first large array: a run that cannot fit stops here with a
   // message instead of being killed by the system while it fills memory.
   require_memory_for_run(run.simulation, run.extended);
-  set_grid_sizes(run.simulation, run.extended);
   random_init(c.RAND_SEED);
   fft_init(run.simulation.nx, run.simulation.ny, run.extended.nx, run.extended.ny);
   run.schedule = std::make_unique<time_save>(c.SF_NOUT, c.TS_NOUT, c.TMAX);
