@@ -147,9 +147,9 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
   };
 
   const config_state& c = config();
+  const breaking_filter filter{c.FC, c.KPJ, c.BETA_1, c.BETA_2, c.ENERGY_PUMPING};
   solver_ = make_ode_solver(odesolver, 2 * n, std::move(callback), relt, abst,
-                            {dt, sim, rhs_->transforms(), breaking, {c.FC, c.KPJ, c.BETA_1, c.BETA_2, c.ENERGY_PUMPING},
-                             [this] { return energy(); }});
+                            {dt, sim, rhs_->transforms(), breaking, filter, [this] { return energy(); }});
   if (!solver_) stop_with(io::free_line(": Invalid choice of odesolver in wave_model_hosm::constructor."));
 }
 

@@ -20,7 +20,8 @@ void check_read(const io::list_reader& reader, std::string_view file_name) {
   switch (reader.status()) {
     case 0: return;
     case -1: throw run_error::io_failure("read", file_name, "the file ends before the spectrum is complete");
-    case io::input_conversion_error: throw run_error::io_failure("read", file_name, "a value cannot be read as a number");
+    case io::input_conversion_error:
+      throw run_error::io_failure("read", file_name, "a value cannot be read as a number");
     default: throw run_error::io_failure("read", file_name, io::last_error_reason());
   }
 }

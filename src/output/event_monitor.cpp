@@ -83,7 +83,8 @@ std::vector<structure> read_structure_list(const std::string& name) {
     if (status > 0) refuse(io::last_error_reason());
     structure s{};
     if (!parse_record(line, s))
-      refuse("record " + std::to_string(list.size() + 1) + " does not hold three numbers (centre x, centre y, half-size)");
+      refuse("record " + std::to_string(list.size() + 1) +
+             " does not hold three numbers (centre x, centre y, half-size)");
     list.push_back(s);
   }
   io::close(unit);
@@ -241,7 +242,8 @@ void event_monitor_update(double t, std::span<const double> eta, std::span<const
 
   // Nodes covered by a structure where the elevation exceeds the threshold.
   bool exceeded = false;
-  for (std::size_t p = 0; p < eta.size() && !exceeded; ++p) exceeded = s.s_id[p] > 0 && s.s_mask[p] * eta[p] > c.threshold;
+  for (std::size_t p = 0; p < eta.size() && !exceeded; ++p)
+    exceeded = s.s_id[p] > 0 && s.s_mask[p] * eta[p] > c.threshold;
 
   if (!exceeded) {
     s.event_armed = true;

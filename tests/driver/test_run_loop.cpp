@@ -413,8 +413,8 @@ TEST_F(RunControl, AStepTheFileCannotHoldIsPrintedBeforeTheWaveDataFileCloses) {
               ::testing::ExitedWithCode(1), "");
   const auto lines = lines_of(read_file("KEPLI.LIS"));
   std::size_t k = 0;
-  while (k < lines.size() && lines[k].rfind(" Error in swd_write_shape_1_or_2::add_step: time step 2 of sea.swd", 0) != 0)
-    ++k;
+  const std::string message = " Error in swd_write_shape_1_or_2::add_step: time step 2 of sea.swd";
+  while (k < lines.size() && lines[k].rfind(message, 0) != 0) ++k;
   ASSERT_LE(k + 5, lines.size()) << read_file("KEPLI.LIS");
   EXPECT_EQ(lines[k + 1], "      the wave field has diverged or exceeds the range of the file.");
   EXPECT_EQ(lines[k + 2], " WARNING: from swd_write_shape_1_or_2 :: close");

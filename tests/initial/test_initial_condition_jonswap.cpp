@@ -126,8 +126,8 @@ TEST(CrossingSeas, EqualSystemsMakeOneSystemOfCombinedHeight) {
   for (const auto& c : {shape_case{1, {-22.5, 40.0}}, shape_case{32, {0.0, 0.0}}}) {
     const spectral_setup s(64, c.ny, 1000.0, 1000.0, -1.0);
     random_init(5);
-    const initial_condition_crossingjonswap cross(s.sim, s.fft(), {0.05, 0.05}, c.thp, {2.0, 3.0}, {gamma_j, gamma_j}, {4, 4},
-                                                  false, false);
+    const initial_condition_crossingjonswap cross(s.sim, s.fft(), {0.05, 0.05}, c.thp, {2.0, 3.0},
+                                                  {gamma_j, gamma_j}, {4, 4}, false, false);
     random_init(5);
     const initial_condition_jonswap single(s.sim, s.fft(), 0.05, std::sqrt(13.0), gamma_j, 4, false, false);
     const auto Sc = cross.get_spectrum(), Ss = single.get_spectrum();
@@ -145,8 +145,8 @@ TEST(CrossingSeas, TwoDimensionalSystemsAdd) {
   const std::int64_t n = 63;
   const spectral_setup s(n, n, 1500.0, 1500.0, 30.0);
   random_init(8);
-  const initial_condition_crossingjonswap cross(s.sim, s.fft(), {0.04, 0.06}, {0.0, 90.0}, {2.0, 1.5}, {3.3, 1.5}, {4, 10},
-                                                true, false);
+  const initial_condition_crossingjonswap cross(s.sim, s.fft(), {0.04, 0.06}, {0.0, 90.0}, {2.0, 1.5}, {3.3, 1.5},
+                                                {4, 10}, true, false);
   EXPECT_TRUE(cross.tma);
   random_init(8);
   const initial_condition_jonswap first(s.sim, s.fft(), 0.04, 2.0, 3.3, 4, true, false);

@@ -399,9 +399,8 @@ TEST_F(WriteSwd, HeaderValueBeyondSinglePrecisionStopsBeforeTheFile) {
   const auto report = testing_support::report_of([&] { open_writer("huge_old.swd", g, a); });
   EXPECT_EQ(report.status, 1);
   ASSERT_EQ(report.lines.size(), 2u);
-  EXPECT_EQ(report.lines[0].text.rfind(" Error in write_swd::init: the header of huge_old.swd cannot hold lscale = ", 0),
-            0u)
-      << report.lines[0].text;
+  const std::string message = " Error in write_swd::init: the header of huge_old.swd cannot hold lscale = ";
+  EXPECT_EQ(report.lines[0].text.rfind(message, 0), 0u) << report.lines[0].text;
   EXPECT_FALSE(std::filesystem::exists("huge_old.swd"));
 }
 
