@@ -1,9 +1,8 @@
 #include "kinematics/kinematics.hpp"
 
-#include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
 #include "numerics/fft.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 void kinematics::init(const grid& sim, const grid& ext) {
   g = sim.g;
@@ -38,10 +37,7 @@ void kinematics::update(double time) {
   t = time;
   // Exact comparison: the output step must see the fields of exactly this
   // instant. NaN never matches; +0 and -0 do.
-  if (!(time == model->t)) {
-    io::write_free(io::output_unit, "Time mismatch in kinematics::update.");
-    error_stop();
-  }
+  if (!(time == model->t)) throw run_error(listing_free("Time mismatch in kinematics::update."));
   z_psi = z_psih = z_psi_t = z_psih_t = no_level;
   eta_ext_valid = psi_ext_valid = eta_t_ext_valid = psi_t_ext_valid = psih_ext_valid = false;
   linear_eta_valid = linear_w_valid = false;

@@ -27,7 +27,8 @@ class kinematics {
  public:
   virtual ~kinematics() = default;
 
-  // Records t and empties every cache. t must equal the model's time exactly.
+  // Records t and empties every cache. t must equal the model's time
+  // exactly; otherwise it throws a run_error (an error stop).
   void update(double t);
 
   virtual std::vector<double> get_psi(double z) = 0;

@@ -12,6 +12,7 @@
 #include "models/canonical_amplitudes.hpp"
 #include "models/integer_power.hpp"
 #include "numerics/wave_energy.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -187,7 +188,8 @@ void wave_model::write_snapshot(std::string_view name, const grid& sim, std::int
 
   const std::string file = std::string(text::trim_blanks(name)) + ".dat";
   const int unit = io::new_unit();
-  io::open_or_fail(unit, file, io::open_options{.status = io::file_status::replace});
+  if (io::open(unit, file, io::open_options{.status = io::file_status::replace}) != 0)
+    throw run_error::io_failure("open", file, io::last_error_reason());
   io::write_record(unit, "! Time for snapshot: t = " + layout::F(t, 9, 2));
   io::write_record(unit, "! Namelist input needed to use this file as initial condition:");
   io::write_record(unit, "! M        = " + layout::I(M, 5));
@@ -208,5 +210,5 @@ void wave_model::write_snapshot(std::string_view name, const grid& sim, std::int
       io::write_record(unit, io::free_line(x[q], y[q], eta[q], psi[q]));
     }
   }
-  if (io::close(unit) != 0) io::fail("close", file, io::last_error_reason());
+  if (io::close(unit) != 0) throw run_error::io_failure("close", file, io::last_error_reason());
 }

@@ -51,7 +51,8 @@ class wave_model {
 
   // Writes name (trailing blanks dropped) + ".dat": a header of "!" lines
   // with the input keys that read it back as a stored-field initial
-  // condition, then x, y, eta, psi of every grid point.
+  // condition, then x, y, eta, psi of every grid point. A file that cannot
+  // be opened or closed throws the I/O ending's run_error naming it.
   void write_snapshot(std::string_view name, const grid& sim, std::int32_t M);
 
   // E = 0.5 / (nx ny) sum (psi eta_t + g eta^2).

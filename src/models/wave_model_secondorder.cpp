@@ -9,7 +9,7 @@
 #include "models/canonical_amplitudes.hpp"
 #include "models/second_order_factory.hpp"
 #include "numerics/fft.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0) {
   init_base(sim, ext);
@@ -36,10 +36,9 @@ wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext,
   try {
     coefficients_ = make_second_order(sim, b0_, precalc);
   } catch (const std::bad_alloc&) {
-    io::write_free(io::output_unit, "Error detected in wave_model_secondorder::contructor");
-    io::write_free(io::output_unit, "Not able to allocate second_order object.");
-    io::write_free(io::output_unit, ": Program exited with error.");
-    error_stop();
+    throw run_error({listing_free("Error detected in wave_model_secondorder::contructor"),
+                     listing_free("Not able to allocate second_order object."),
+                     listing_free(": Program exited with error.")});
   }
   if (precalc) coefficients_->precalculate();
 

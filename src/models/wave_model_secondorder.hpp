@@ -11,7 +11,7 @@
 //
 // Grids of up to 16384 points store the interaction coefficients once;
 // larger ones compute them on every step and cannot give time derivatives
-// (asking for one stops the run).
+// (asking for one throws a run_error, an error stop).
 
 #include <memory>
 #include <span>

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "frame/io.hpp"
 #include "frame/lazy_cache.hpp"
 #include "models/second_order_factory.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/ode_solver_factory.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 #include "state/stop_signal.hpp"
 
 namespace {
@@ -93,10 +92,8 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
     ode_rhs(time, y, yp);
   };
   solver_ = make_ode_solver(odesolver, neqn, f, relt, abst, {dt, sim});
-  if (!solver_) {
-    io::write_free(io::output_unit, ": Invalid choice of odesolver in wave_model_secondorderode::constructor.");
-    error_stop();
-  }
+  if (!solver_)
+    throw run_error(listing_free(": Invalid choice of odesolver in wave_model_secondorderode::constructor."));
 }
 
 void wave_model_secondorderode::step(double tout) {

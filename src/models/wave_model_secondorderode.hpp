@@ -49,7 +49,7 @@ class wave_model_secondorderode final : public wave_model {
   // b0: canonical amplitudes (nx, ny) at t = 0 on the full plane. odesolver:
   // "ode113" or "rkf45" (tolerances relt, abst) or "rkf45_step" (step dt,
   // no breaking filter, no energy pumping), trailing blanks ignored; any
-  // other text prints a message and stops the run.
+  // other text throws a run_error (an error stop with its message).
   wave_model_secondorderode(const grid& sim, const grid& ext, std::span<const complex> b0, std::string_view odesolver,
                             double abst, double relt, double dt);
   wave_model_secondorderode(const wave_model_secondorderode&) = delete;

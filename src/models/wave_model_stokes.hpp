@@ -8,8 +8,9 @@
 // until the next step.
 //
 // Built on the simulation grid alone (it serves as the extended grid too).
-// An order outside 1..5 stops the run at the first evaluation, inside the
-// constructor; an amplitude that is not positive stops it before that.
+// An order outside 1..5 throws a run_error (an error stop) at the first
+// evaluation, inside the constructor; an amplitude that is not positive
+// throws one before that.
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,6 @@
 #include "kinematics/kinematics_linear.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <complex>
@@ -11,6 +10,7 @@
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/spectral_setup.hpp"
 
 namespace {
@@ -202,24 +202,15 @@ TEST(KinematicsFramework, ExtendedFieldsAreTheInterpolatedSurfaceFields) {
   EXPECT_FALSE(kin.psih_ext_valid || kin.psi_ext_valid || kin.eta_ext_valid);
 }
 
-TEST(KinematicsFrameworkDeathTest, UpdateAtAnotherTimeThanTheModelsStops) {
+TEST(KinematicsFramework, UpdateAtAnotherTimeThanTheModelsStops) {
   const spectral_setup s(16, 1, 50.0, 1.0, -1.0);
   counting_model model(s, few_modes(s));
   model.step(1.0);
   auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
-  EXPECT_EXIT(
-      {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        kin.update(std::nextafter(1.0, 2.0));
-      },
-      ::testing::ExitedWithCode(1), " Time mismatch in kinematics::update\\.\n");
-  EXPECT_EXIT(
-      {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        kin.update(std::numeric_limits<double>::quiet_NaN());
-      },
-      ::testing::ExitedWithCode(1), "Time mismatch");
-  kin.update(1.0);  // exactly the model's time: no stop
+  const char* line = " Time mismatch in kinematics::update.";
+  EXPECT_ERROR_STOP(kin.update(std::nextafter(1.0, 2.0)), line);
+  EXPECT_ERROR_STOP(kin.update(std::numeric_limits<double>::quiet_NaN()), line);
+  EXPECT_EQ(testing_support::report_of([&] { kin.update(1.0); }), testing_support::error_report{});  // exactly the model's time
 }
 
 }  // namespace

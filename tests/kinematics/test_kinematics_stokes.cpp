@@ -10,7 +10,7 @@
 #include "models/stokes_fixture.hpp"
 #include "models/wave_model_stokes.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "numerics/fft.hpp"
 
 namespace {
@@ -109,14 +109,14 @@ TEST_F(KinematicsStokesCache, LevelCacheHoldsUntilTheNextUpdate) {
   EXPECT_EQ(kin.get_psih(-1.0), phih);
 }
 
-TEST(KinematicsStokesDeathTest, BadAmplitudeOrOrder) {
+TEST(KinematicsStokesErrors, BadAmplitudeOrOrder) {
   const grid sim(11, 1, 5.5, 0.0, 1, 1, g, -1.0);
   wave_model_stokes model(sim, 0.1, 1.0, 0.0, 5);
-  EXPECT_STOP(kinematics_stokes::constructor(sim, model, -0.1, 1.0, 0.0, 5), " : Amplitude must be larger than zero.");
+  EXPECT_ERROR_STOP(kinematics_stokes::constructor(sim, model, -0.1, 1.0, 0.0, 5), " : Amplitude must be larger than zero.");
   auto kin = kinematics_stokes::constructor(sim, model, 0.1, 1.0, 0.0, 6);
   kin.update(0.0);
-  EXPECT_STOP(kin.get_psi(0.0), " : Stokes wave order must be between 1 and 5.");
-  EXPECT_STOP(kin.get_psi_t(-1.0), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_ERROR_STOP(kin.get_psi(0.0), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_ERROR_STOP(kin.get_psi_t(-1.0), " : Stokes wave order must be between 1 and 5.");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/spectral_setup.hpp"
 #include "testing/work_dir.hpp"
 
@@ -276,7 +277,9 @@ TEST(WriteSnapshot, UnwritableFileEndsTheRunNamingIt) {
   testing_support::work_dir dir;
   const spectral_setup s(4, 1, 10.0, 0.0, -1.0);
   fixed_state_model m(s.sim, std::vector<double>(4), std::vector<double>(4));
-  EXPECT_EXIT(m.write_snapshot("no_such_dir/run", s.sim, 3), ::testing::ExitedWithCode(2), "no_such_dir/run.dat");
+  EXPECT_EQ(testing_support::report_of([&] { m.write_snapshot("no_such_dir/run", s.sim, 3); }),
+            testing_support::io_stop("open", "no_such_dir/run.dat", "No such file or directory"));
+  EXPECT_FALSE(std::filesystem::exists("no_such_dir"));
 }
 
 }  // namespace

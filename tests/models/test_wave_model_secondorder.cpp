@@ -9,7 +9,7 @@
 
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "numerics/fft.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
@@ -137,7 +137,7 @@ TEST(SecondOrderModel, WavesAlongXOnATwoDimensionalGridMatchTheOneDimensionalMod
 // Up to 16384 points the coefficients are stored; above, the model works on
 // the fly, says so, still gives fields and spectra, and stops the run when a
 // time derivative is asked for.
-TEST(SecondOrderModelDeathTest, PrecalculationLimit) {
+TEST(SecondOrderModel, PrecalculationLimit) {
   {
     const spectral_setup s(16384, 1, 10000.0, 1.0, -1.0);
     auto m = quiet<wave_model_secondorder>(s.sim, s.ext, second_order_sea{s, {{40, 0, 0.2, 0.3}}}.b0());
@@ -164,8 +164,8 @@ TEST(SecondOrderModelDeathTest, PrecalculationLimit) {
   expect_spectra_near(m.get_psih(), psih, 1e-13 * max_abs(psih), "psih");
   EXPECT_EQ(m.get_eta().size(), s.full());
   const std::string line = " Cannot use second_order_amplitudes_time_derivative without precalculation of coefficients.";
-  EXPECT_STOP(m.get_psi_t(), line);
-  EXPECT_STOP(m.get_etah_t(), line);
+  EXPECT_ERROR_STOP(m.get_psi_t(), line);
+  EXPECT_ERROR_STOP(m.get_etah_t(), line);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "models/wave_model_secondorder.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "numerics/ode_solver_ode113.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
 #include "numerics/ode_solver_rkf45step.hpp"
@@ -217,7 +217,7 @@ struct solver_case {
 
 // The integrator named by ODESOLVER, trailing blanks ignored; any other text
 // stops the run.
-TEST(SecondOrderOdeModelDeathTest, IntegratorChoice) {
+TEST(SecondOrderOdeModelErrors, IntegratorChoice) {
   const ode_sea os(16, 1, -1.0);
   const spectral_setup& s = os.s;
   const auto b0 = second_order_sea{s, {{2, 0, 0.1, 0.0}}}.b0();
@@ -225,8 +225,8 @@ TEST(SecondOrderOdeModelDeathTest, IntegratorChoice) {
                                solver_case{"rkf45_step", "rkf45_step"}, solver_case{"RKF45", ""},
                                solver_case{"  ode113", ""}, solver_case{"", ""}}) {
     if (std::string(c.kind).empty()) {
-      EXPECT_STOP(wave_model_secondorderode(s.sim, s.ext, b0, c.text, 1e-6, 1e-6, 0.1),
-                  " : Invalid choice of odesolver in wave_model_secondorderode::constructor.")
+      EXPECT_ERROR_STOP(wave_model_secondorderode(s.sim, s.ext, b0, c.text, 1e-6, 1e-6, 0.1),
+                        " : Invalid choice of odesolver in wave_model_secondorderode::constructor.")
           << '"' << c.text << '"';
       continue;
     }

@@ -9,7 +9,7 @@
 
 #include "models/stokes_fixture.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "numerics/fft.hpp"
 
 namespace {
@@ -128,11 +128,11 @@ TEST_F(WaveModelStokesCaches, StepLeavesOnlyTheStateValid) {
   EXPECT_EQ(m.get_psih_t(), psih_t);
 }
 
-TEST(WaveModelStokesDeathTest, BadAmplitudeOrOrderStopsInTheConstructor) {
+TEST(WaveModelStokesErrors, BadAmplitudeOrOrderStopsInTheConstructor) {
   const grid sim(11, 1, 5.5, 0.0, 1, 1, g, -1.0);
-  EXPECT_STOP(wave_model_stokes(sim, 0.0, 1.0, 0.0, 5), " : Amplitude must be larger than zero.");
-  EXPECT_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 6), " : Stokes wave order must be between 1 and 5.");
-  EXPECT_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 0), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.0, 1.0, 0.0, 5), " : Amplitude must be larger than zero.");
+  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 6), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 0), " : Stokes wave order must be between 1 and 5.");
 }
 
 }  // namespace
