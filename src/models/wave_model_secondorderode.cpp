@@ -7,7 +7,6 @@
 #include "models/second_order_factory.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/ode_solver_factory.hpp"
-#include "state/config.hpp"
 #include "state/run_error.hpp"
 #include "state/stop_signal.hpp"
 
@@ -130,7 +129,6 @@ void wave_model_secondorderode::derivative_backward(std::span<const complex> sou
 void wave_model_secondorderode::rhs(double time, std::span<const double> eta, std::span<const double> psi,
                                     std::span<double> eta_t, std::span<double> psi_t) {
   workspace& w = ws_;
-  const double G = config().G;
 
   // The state's spectra: the linear terms act on the simulation grid.
   fft_forward(eta, w.etah);
@@ -173,7 +171,7 @@ void wave_model_secondorderode::rhs(double time, std::span<const double> eta, st
   }
 
   // Back on the simulation grid: the forced modes it holds, less its Nyquist
-  // modes, plus the linear terms K psi and -G eta; the means removed.
+  // modes, plus the linear terms K psi and -g eta; the means removed.
   fft_forward_truncated(w.eta_t_ext, w.quad_eta);
   fft_forward_truncated(w.psi_t_ext, w.quad_psi);
   drop_nyquist(w.quad_eta, nx, ny);
@@ -181,7 +179,7 @@ void wave_model_secondorderode::rhs(double time, std::span<const double> eta, st
   const std::size_t nh = w.etah.size();
   for (std::size_t q = 0; q < nh; ++q) {
     w.quad_eta[q] += w.k_op_sim[q] * w.psih[q];
-    w.quad_psi[q] -= G * w.etah[q];
+    w.quad_psi[q] -= g * w.etah[q];
   }
   w.quad_eta[0] = {};
   w.quad_psi[0] = {};

@@ -7,7 +7,7 @@
 // evaluates in closed form at each evaluation time:
 //
 //   d eta/dt = K psi + w2_l - grad eta_l . grad psi_l
-//   d psi/dt = -G eta + 1/2 w1_l^2 - 1/2 |grad psi_l|^2
+//   d psi/dt = -g eta + 1/2 w1_l^2 - 1/2 |grad psi_l|^2
 //
 // with K = |k| tanh(|k| h) the linear surface vertical-velocity operator,
 // w1_l = K psi_l and w2_l = eta_l |k|^2 psi_l - K(eta_l w1_l) the order-2

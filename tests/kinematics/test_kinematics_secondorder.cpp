@@ -10,7 +10,6 @@
 #include "models/wave_model_secondorder.hpp"
 #include "models/wave_model_secondorderode.hpp"
 #include "numerics/fft.hpp"
-#include "state/config.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
 #include "testing/spectrum_checks.hpp"
@@ -69,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The same potential from the integrated model, which carries the bound
 // waves through its equations instead of the transformation.
 TEST(SecondOrderKinematics, IntegratedModelGivesTheSamePotential) {
-  reset_config();
-  const spectral_setup s(24, 16, 100.0, 60.0, 6.0, 2, config().G, 2);
+  const spectral_setup s(24, 16, 100.0, 60.0, 6.0, 2, 9.81, 2);
   const second_order_sea sea{s, {{3, 1, 0.2, 0.3}, {4, -2, 0.1, -1.0}}};
   auto model = quiet<wave_model_secondorderode>(s.sim, s.ext, sea.b0(), "ode113", 1e-13, 1e-11, 0.1);
   wave_model_linear companion(s.sim, s.ext, sea.b0());

@@ -30,12 +30,14 @@ using testing_support::spectral_setup;
 using testing_support::expect_spectra_near;
 using testing_support::quiet;
 
-// The right-hand side reads gravity from the input key G; the grids use the
-// same value. The extended grid pads every direction of the sea by 2.
+// The right-hand side takes gravity from the grids, whose 9.81 is not the
+// G key's default (9.81 in single precision): a right-hand side that read
+// the key would miss the analytic sea by far more than the tests allow. The
+// extended grid pads every direction of the sea by 2.
 struct ode_sea {
   spectral_setup s;
   ode_sea(std::int64_t nx, std::int64_t ny, double h)
-      : s((reset_config(), nx), ny, 100.0, 60.0, h, 2, config().G, ny > 1 ? 2 : 1) {}
+      : s((reset_config(), nx), ny, 100.0, 60.0, h, 2, 9.81, ny > 1 ? 2 : 1) {}
   ~ode_sea() { reset_config(); }
 };
 
@@ -156,7 +158,7 @@ std::vector<double> random_field(std::size_t n, unsigned seed, double sigma) {
 
 // The state enters linearly (the quadratic terms come from the companion
 // alone), the means of both derivatives vanish, and without companion waves
-// the system is the linear one: eta_t = K psi, psi_t = -G eta less its mean.
+// the system is the linear one: eta_t = K psi, psi_t = -g eta less its mean.
 TEST(SecondOrderOdeModelRhs, IsLinearInTheStateWithZeroMeans) {
   for (std::int64_t ny : {1, 8}) {
     const ode_sea os(16, ny, 4.0);
@@ -196,7 +198,7 @@ TEST(SecondOrderOdeModelRhs, IsLinearInTheStateWithZeroMeans) {
   calm->rhs(1.0, eta, psi, eta_t, psi_t);
   EXPECT_EQ(max_abs(eta_t), 0.0);
   EXPECT_LT(max_abs(psi_t), 1e-15);
-  // One wave: eta = cos(k.x), psi = sin(k.x) gives eta_t = |k| sin(k.x), psi_t = -G cos(k.x).
+  // One wave: eta = cos(k.x), psi = sin(k.x) gives eta_t = |k| sin(k.x), psi_t = -g cos(k.x).
   const auto x = s.sim.get_x(), y = s.sim.get_y();
   const double kx = 2.0 * s.sim.dkx, ky = s.sim.dky, k = std::hypot(kx, ky);
   for (std::size_t q = 0; q < n; ++q) {
@@ -206,7 +208,7 @@ TEST(SecondOrderOdeModelRhs, IsLinearInTheStateWithZeroMeans) {
   calm->rhs(1.0, eta, psi, eta_t, psi_t);
   for (std::size_t q = 0; q < n; ++q) {
     EXPECT_NEAR(eta_t[q], k * psi[q], 1e-14);
-    EXPECT_NEAR(psi_t[q], -config().G * eta[q], 1e-13);
+    EXPECT_NEAR(psi_t[q], -s.sim.g * eta[q], 1e-13);
   }
 }
 
