@@ -1,10 +1,10 @@
 #include "kinematics/kinematics.hpp"
 
 #include "frame/lazy_cache.hpp"
-#include "numerics/fft.hpp"
 #include "state/run_error.hpp"
 
-void kinematics::init(const grid& sim, const grid& ext) {
+kinematics::kinematics(const grid& sim, const grid& ext, wave_model& bound_model, fft_layer& fft)
+    : model(&bound_model), fft_(fft) {
   g = sim.g;
   h = sim.h;
   nx = static_cast<std::int32_t>(sim.nx);
@@ -45,26 +45,26 @@ void kinematics::update(double time) {
 
 std::vector<complex> kinematics::psih_ext() {
   return cached(psih_ext_valid, psih_ext_cache,
-                [&](std::vector<complex>& out) { fft_forward_to_ext(model->get_psi(), out); });
+                [&](std::vector<complex>& out) { fft_.forward_to_ext(model->get_psi(), out); });
 }
 
 std::vector<double> kinematics::psi_ext() {
-  return cached(psi_ext_valid, psi_ext_cache, [&](std::vector<double>& out) { fft_backward_ext(psih_ext(), out); });
+  return cached(psi_ext_valid, psi_ext_cache, [&](std::vector<double>& out) { fft_.backward_ext(psih_ext(), out); });
 }
 
 std::vector<double> kinematics::eta_ext() {
   return cached(eta_ext_valid, eta_ext_cache,
-                [&](std::vector<double>& out) { interpolate_to_ext(model->get_eta(), out); });
+                [&](std::vector<double>& out) { fft_.interpolate_to_ext(model->get_eta(), out); });
 }
 
 std::vector<double> kinematics::eta_t_ext() {
   return cached(eta_t_ext_valid, eta_t_ext_cache,
-                [&](std::vector<double>& out) { interpolate_to_ext(model->get_eta_t(), out); });
+                [&](std::vector<double>& out) { fft_.interpolate_to_ext(model->get_eta_t(), out); });
 }
 
 std::vector<double> kinematics::psi_t_ext() {
   return cached(psi_t_ext_valid, psi_t_ext_cache,
-                [&](std::vector<double>& out) { interpolate_to_ext(model->get_psi_t(), out); });
+                [&](std::vector<double>& out) { fft_.interpolate_to_ext(model->get_psi_t(), out); });
 }
 
 double kinematics::energy() { return model->energy(); }

@@ -3,12 +3,13 @@
 // horizontal level z below the free surface (z = 0 the still-water level,
 // negative downwards), at the time of the last update.
 //
-// One object per run, bound to the run's wave model (referred to, never
-// owned). The main program calls update(t) at every output instant after the
-// model has been stepped there; evaluations then answer from a level cache
-// (one array and one level per evaluation) and, for the kinds that need the
-// model's surface fields on the extended (dealiasing) grid, from five lazily
-// filled extended caches. update is the only operation that empties them.
+// One object per run, bound to the run's wave model and the run's FFT layer
+// (both referred to, never owned). The main program calls update(t) at
+// every output instant after the model has been stepped there; evaluations
+// then answer from a level cache (one array and one level per evaluation)
+// and, for the kinds that need the model's surface fields on the extended
+// (dealiasing) grid, from five lazily filled extended caches. update is the
+// only operation that empties them.
 //
 // The vertical transfer of a surface potential to a level (modal potentials,
 // potential_at_level, transfer_to_level, transfer_between_levels) is shared
@@ -21,6 +22,7 @@
 
 #include "models/wave_model.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/grid.hpp"
 
 class kinematics {
@@ -46,9 +48,6 @@ class kinematics {
 
   // E = 0.5 / (nx ny) sum (psi eta_t + g eta^2) of the bound model.
   double energy();
-
-  // Sizes the caches from the simulation grid and the extended grid.
-  void init(const grid& sim, const grid& ext);
 
   // Vertical transfer (shared by the nonlinear kinds).
   std::vector<double> modal_potentials(std::span<const double> eta_e, std::span<const complex> psih_e,
@@ -95,11 +94,13 @@ class kinematics {
   std::vector<double> tanh_kh_ext;
 
  protected:
-  kinematics() = default;
-  kinematics(const kinematics&) = default;
-  kinematics& operator=(const kinematics&) = default;
-  kinematics(kinematics&&) = default;
-  kinematics& operator=(kinematics&&) = default;
+  // Sizes the caches from the simulation grid and the extended grid and
+  // binds the model and the layer; called by every kind's constructor.
+  kinematics(const grid& sim, const grid& ext, wave_model& bound_model, fft_layer& fft);
+  kinematics(const kinematics&) = delete;
+  kinematics& operator=(const kinematics&) = delete;
+
+  fft_layer& fft_;
 
   // Level cache getter: the cached array when z is the cached level, else
   // compute() stored as the array of level z.

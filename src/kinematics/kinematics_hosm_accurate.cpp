@@ -1,23 +1,16 @@
 #include "kinematics/kinematics_hosm_accurate.hpp"
 
-#include "numerics/fft.hpp"
 
-kinematics_hosm_accurate kinematics_hosm_accurate::constructor(const grid& sim, const grid& ext, wave_model& model,
-                                                               std::int32_t M, std::int32_t nstep) {
-  kinematics_hosm_accurate k;
-  k.init(sim, ext);
-  k.order = M;
-  k.nstep = nstep;
-  k.model = &model;
-  return k;
-}
+kinematics_hosm_accurate::kinematics_hosm_accurate(const grid& sim, const grid& ext, wave_model& model,
+                                                   std::int32_t M, std::int32_t nstep, fft_layer& fft)
+    : kinematics(sim, ext, model, fft), nstep(nstep), order(M) {}
 
 std::vector<double> kinematics_hosm_accurate::get_psi(double z) {
   return at_level(z, z_psi, psi_cache, [&] { return potential_at_level(psi_ext(), eta_ext(), z, order, nstep); });
 }
 
 std::vector<complex> kinematics_hosm_accurate::get_psih(double z) {
-  return at_level(z, z_psih, psih_cache, [&] { return fft_forward(get_psi(z)); });
+  return at_level(z, z_psih, psih_cache, [&] { return fft_.forward(get_psi(z)); });
 }
 
 std::vector<double> kinematics_hosm_accurate::get_psi_t(double z) {
@@ -35,11 +28,11 @@ std::vector<double> kinematics_hosm_accurate::psi_t_at_level(double z) {
       for (std::size_t i = 0; i < ne; ++i) w[i] += q[std::size_t(j) * ne + i];
     const std::vector<double> eta_t_e = eta_t_ext();
     for (std::size_t i = 0; i < ne; ++i) surface[i] -= w[i] * eta_t_e[i];
-    dealias_ext(surface);
+    fft_.dealias_ext(surface);
   }
   return potential_at_level(surface, eta_ext(), z, order, nstep);
 }
 
 std::vector<complex> kinematics_hosm_accurate::get_psih_t(double z) {
-  return at_level(z, z_psih_t, psih_t_cache, [&] { return fft_forward(get_psi_t(z)); });
+  return at_level(z, z_psih_t, psih_t_cache, [&] { return fft_.forward(get_psi_t(z)); });
 }

@@ -17,8 +17,8 @@
 class kinematics_hosm_accurate : public kinematics {
  public:
   // model: the run's HOSM model (not owned); M: its order; nstep: H2_NSTEP.
-  static kinematics_hosm_accurate constructor(const grid& sim, const grid& ext, wave_model& model, std::int32_t M,
-                                              std::int32_t nstep);
+  kinematics_hosm_accurate(const grid& sim, const grid& ext, wave_model& model, std::int32_t M, std::int32_t nstep,
+                           fft_layer& fft);
 
   std::vector<double> get_psi(double z) override;
   std::vector<complex> get_psih(double z) override;

@@ -2,16 +2,11 @@
 
 #include <cmath>
 
-#include "numerics/fft.hpp"
 
-kinematics_linear kinematics_linear::constructor(const grid& sim, const grid& ext, wave_model& model) {
-  kinematics_linear k;
-  k.init(sim, ext);
-  k.k_abs = sim.get_k();
-  k.cosh_kh.resize(k.k_abs.size());
-  for (std::size_t i = 0; i < k.k_abs.size(); ++i) k.cosh_kh[i] = std::cosh(k.k_abs[i] * k.h);
-  k.model = &model;
-  return k;
+kinematics_linear::kinematics_linear(const grid& sim, const grid& ext, wave_model& model, fft_layer& fft)
+    : kinematics(sim, ext, model, fft), k_abs(sim.get_k()) {
+  cosh_kh.resize(k_abs.size());
+  for (std::size_t i = 0; i < k_abs.size(); ++i) cosh_kh[i] = std::cosh(k_abs[i] * h);
 }
 
 double kinematics_linear::level_factor(double k, double z, double h, double cosh_kh) {
@@ -45,10 +40,10 @@ std::vector<complex> kinematics_linear::get_psih_t(double z) {
 
 std::vector<double> kinematics_linear::get_psi(double z) {
   if (z == 0.0) return model->get_psi();
-  return at_level(z, z_psi, psi_cache, [&] { return fft_backward(get_psih(z)); });
+  return at_level(z, z_psi, psi_cache, [&] { return fft_.backward(get_psih(z)); });
 }
 
 std::vector<double> kinematics_linear::get_psi_t(double z) {
   if (z == 0.0) return model->get_psi_t();
-  return at_level(z, z_psi_t, psi_t_cache, [&] { return fft_backward(get_psih_t(z)); });
+  return at_level(z, z_psi_t, psi_t_cache, [&] { return fft_.backward(get_psih_t(z)); });
 }

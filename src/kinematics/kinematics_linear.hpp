@@ -10,7 +10,7 @@
 
 class kinematics_linear : public kinematics {
  public:
-  static kinematics_linear constructor(const grid& sim, const grid& ext, wave_model& model);
+  kinematics_linear(const grid& sim, const grid& ext, wave_model& model, fft_layer& fft);
 
   std::vector<double> get_psi(double z) override;
   std::vector<complex> get_psih(double z) override;

@@ -6,54 +6,43 @@
 #include "frame/lazy_cache.hpp"
 #include "kinematics/kinematics_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
 
-namespace {
-
-// B(factor * pad(spectrum)): a simulation half spectrum, multiplied on the
-// extended half plane, as an extended field.
-std::vector<double> multiply_padded(std::span<const complex> spectrum, const std::vector<double>& factor) {
-  std::vector<complex> padded = spectrum_pad(spectrum);
-  for (std::size_t q = 0; q < padded.size(); ++q) padded[q] *= factor[q];
-  return fft_backward_ext(padded);
+kinematics_secondorder::kinematics_secondorder(const grid& sim, const grid& ext, wave_model& model,
+                                               wave_model_linear& linear_model, fft_layer& fft)
+    : kinematics(sim, ext, model, fft), k_abs(sim.get_k()), linear_model(&linear_model) {
+  // Nothing is cached yet, at any level (z = 0 included, which this kind caches).
+  z_psi = z_psih = z_psi_t = z_psih_t = no_level;
+  const std::vector<double> tanh_kh = sim.get_tanh_kh();
+  k_tanh_kh.resize(k_abs.size());
+  cosh_kh_.resize(k_abs.size());
+  for (std::size_t q = 0; q < k_abs.size(); ++q) {
+    k_tanh_kh[q] = k_abs[q] * tanh_kh[q];
+    cosh_kh_[q] = std::cosh(k_abs[q] * h);
+  }
+  k_op_ext_.resize(k_ext.size());
+  for (std::size_t q = 0; q < k_ext.size(); ++q) k_op_ext_[q] = k_ext[q] * tanh_kh_ext[q];
+  const auto field_ext = static_cast<std::size_t>(nx_ext) * static_cast<std::size_t>(ny_ext);
+  linear_eta_cache.assign(field_ext, 0.0);
+  linear_w_cache.assign(field_ext, 0.0);
 }
 
-// T(a b): the truncated spectrum of a product of two extended fields.
-std::vector<complex> truncated_product(const std::vector<double>& a, const std::vector<double>& b) {
+std::vector<double> kinematics_secondorder::multiply_padded(std::span<const complex> spectrum,
+                                                            const std::vector<double>& factor) const {
+  std::vector<complex> padded = fft_.spectrum_pad(spectrum);
+  for (std::size_t q = 0; q < padded.size(); ++q) padded[q] *= factor[q];
+  return fft_.backward_ext(padded);
+}
+
+std::vector<complex> kinematics_secondorder::truncated_product(const std::vector<double>& a,
+                                                               const std::vector<double>& b) const {
   std::vector<double> p(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) p[i] = a[i] * b[i];
-  return fft_forward_truncated(p);
-}
-
-}  // namespace
-
-kinematics_secondorder kinematics_secondorder::constructor(const grid& sim, const grid& ext, wave_model& model,
-                                                           wave_model_linear& linear_model) {
-  kinematics_secondorder k;
-  k.init(sim, ext);
-  // Nothing is cached yet, at any level (z = 0 included, which this kind caches).
-  k.z_psi = k.z_psih = k.z_psi_t = k.z_psih_t = no_level;
-  k.k_abs = sim.get_k();
-  const std::vector<double> tanh_kh = sim.get_tanh_kh();
-  k.k_tanh_kh.resize(k.k_abs.size());
-  k.cosh_kh_.resize(k.k_abs.size());
-  for (std::size_t q = 0; q < k.k_abs.size(); ++q) {
-    k.k_tanh_kh[q] = k.k_abs[q] * tanh_kh[q];
-    k.cosh_kh_[q] = std::cosh(k.k_abs[q] * k.h);
-  }
-  k.k_op_ext_.resize(k.k_ext.size());
-  for (std::size_t q = 0; q < k.k_ext.size(); ++q) k.k_op_ext_[q] = k.k_ext[q] * k.tanh_kh_ext[q];
-  const auto field_ext = static_cast<std::size_t>(k.nx_ext) * static_cast<std::size_t>(k.ny_ext);
-  k.linear_eta_cache.assign(field_ext, 0.0);
-  k.linear_w_cache.assign(field_ext, 0.0);
-  k.model = &model;
-  k.linear_model = &linear_model;
-  return k;
+  return fft_.forward_truncated(p);
 }
 
 std::vector<double> kinematics_secondorder::linear_eta() {
   return cached(linear_eta_valid, linear_eta_cache,
-                [&](std::vector<double>& out) { interpolate_to_ext(linear_model->get_eta(), out); });
+                [&](std::vector<double>& out) { fft_.interpolate_to_ext(linear_model->get_eta(), out); });
 }
 
 std::vector<double> kinematics_secondorder::linear_w() {
@@ -88,7 +77,7 @@ std::vector<complex> kinematics_secondorder::psih_t_at_level(double z) {
   const std::vector<double> w_l = linear_w();
   std::vector<complex> psih_l = linear_model->get_psih();
   for (std::size_t q = 0; q < psih_l.size(); ++q) psih_l[q] *= k_tanh_kh[q];
-  const std::vector<double> eta_t_l = fft_backward_to_ext(psih_l);
+  const std::vector<double> eta_t_l = fft_.backward_to_ext(psih_l);
   std::vector<complex> psih_t_l = linear_model->get_etah();
   for (complex& c : psih_t_l) c *= -g;
   const std::vector<double> w_t_l = multiply_padded(psih_t_l, k_op_ext_);
@@ -100,9 +89,9 @@ std::vector<complex> kinematics_secondorder::psih_t_at_level(double z) {
 }
 
 std::vector<double> kinematics_secondorder::get_psi(double z) {
-  return at_level(z, z_psi, psi_cache, [&] { return fft_backward(get_psih(z)); });
+  return at_level(z, z_psi, psi_cache, [&] { return fft_.backward(get_psih(z)); });
 }
 
 std::vector<double> kinematics_secondorder::get_psi_t(double z) {
-  return at_level(z, z_psi_t, psi_t_cache, [&] { return fft_backward(get_psih_t(z)); });
+  return at_level(z, z_psi_t, psi_t_cache, [&] { return fft_.backward(get_psih_t(z)); });
 }

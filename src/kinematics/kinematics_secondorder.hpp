@@ -21,8 +21,8 @@
 class kinematics_secondorder : public kinematics {
  public:
   // model: the second-order model (either kind); linear_model: its companion.
-  static kinematics_secondorder constructor(const grid& sim, const grid& ext, wave_model& model,
-                                            wave_model_linear& linear_model);
+  kinematics_secondorder(const grid& sim, const grid& ext, wave_model& model, wave_model_linear& linear_model,
+                         fft_layer& fft);
 
   std::vector<double> get_psi(double z) override;
   std::vector<complex> get_psih(double z) override;
@@ -41,6 +41,11 @@ class kinematics_secondorder : public kinematics {
   wave_model_linear* linear_model = nullptr;
 
  private:
+  // B(factor * pad(spectrum)): a simulation half spectrum, multiplied on
+  // the extended half plane, as an extended field.
+  std::vector<double> multiply_padded(std::span<const complex> spectrum, const std::vector<double>& factor) const;
+  // T(a b): the truncated spectrum of a product of two extended fields.
+  std::vector<complex> truncated_product(const std::vector<double>& a, const std::vector<double>& b) const;
   // The corrected spectra of the level z, uncached.
   std::vector<complex> psih_at_level(double z);
   std::vector<complex> psih_t_at_level(double z);

@@ -2,18 +2,14 @@
 
 #include <cstddef>
 
-#include "numerics/fft.hpp"
 
-kinematics_stokes kinematics_stokes::constructor(const grid& sim, wave_model& model, double AC, double KCX,
-                                                 double KCY, std::int32_t STOKES_ORDER) {
-  kinematics_stokes k(stokes(AC, KCX, KCY, sim.h, sim.g));
-  k.init(sim, sim);
-  k.order = STOKES_ORDER;
-  k.x = sim.get_x_vector();
-  k.y = sim.get_y_vector();
-  k.model = &model;
-  return k;
-}
+kinematics_stokes::kinematics_stokes(const grid& sim, wave_model& model, double AC, double KCX, double KCY,
+                                     std::int32_t STOKES_ORDER, fft_layer& fft)
+    : kinematics(sim, sim, model, fft),
+      stokes_wave(AC, KCX, KCY, sim.h, sim.g),
+      order(STOKES_ORDER),
+      x(sim.get_x_vector()),
+      y(sim.get_y_vector()) {}
 
 template <class Evaluator>
 std::vector<double> kinematics_stokes::on_grid(Evaluator terms_at) const {
@@ -40,9 +36,9 @@ std::vector<double> kinematics_stokes::get_psi_t(double z) {
 }
 
 std::vector<complex> kinematics_stokes::get_psih(double z) {
-  return at_level(z, z_psih, psih_cache, [&] { return fft_forward(get_psi(z)); });
+  return at_level(z, z_psih, psih_cache, [&] { return fft_.forward(get_psi(z)); });
 }
 
 std::vector<complex> kinematics_stokes::get_psih_t(double z) {
-  return at_level(z, z_psih_t, psih_t_cache, [&] { return fft_forward(get_psi_t(z)); });
+  return at_level(z, z_psih_t, psih_t_cache, [&] { return fft_.forward(get_psi_t(z)); });
 }

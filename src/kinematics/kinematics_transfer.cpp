@@ -15,7 +15,6 @@
 
 #include "kinematics/kinematics.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
 
 namespace {
 
@@ -64,13 +63,13 @@ std::vector<double> kinematics::modal_potentials(std::span<const double> eta_e, 
     for (int l = 1; l <= j; ++l) {
       if (l >= 2) times_k(K, k_ext);
       derivative_spectrum(K, tanh_kh_ext, l, S[std::size_t(j - l)], spec);
-      const std::vector<double> R = fft_backward_ext(spec);
+      const std::vector<double> R = fft_.backward_ext(spec);
       // eta^(l-1)/(l-1)! R, and -eta^l/l! R for the next modal potential
       add_taylor_term(Wj, eta_e, l - 1, R, 1.0);
       if (j < n) add_taylor_term(V, eta_e, l, R, -1.0);
     }
     std::copy(Wj.begin(), Wj.end(), W.begin() + std::ptrdiff_t(std::size_t(j - 1) * ne));
-    if (j < n) S[std::size_t(j)] = fft_forward_ext(V);
+    if (j < n) S[std::size_t(j)] = fft_.forward_ext(V);
   }
   return W;
 }
@@ -86,18 +85,18 @@ std::vector<double> kinematics::transfer_to_level(std::span<const double> field,
   std::vector<double> K;
   for (int j = 2; j <= M; ++j) {
     K = k_ext;
-    S[std::size_t(j - 2)] = fft_forward_ext(P[std::size_t(j - 2)]);  // S_(j-1)
+    S[std::size_t(j - 2)] = fft_.forward_ext(P[std::size_t(j - 2)]);  // S_(j-1)
     for (int l = 1; l <= j - 1; ++l) {
       if (l >= 2) times_k(K, k_ext);
       derivative_spectrum(K, depth_factor, l, S[std::size_t(j - l - 1)], spec);  // S_(j-l)
-      add_taylor_term(P[std::size_t(j - 1)], d, l, fft_backward_ext(spec), -1.0);
+      add_taylor_term(P[std::size_t(j - 1)], d, l, fft_.backward_ext(spec), -1.0);
     }
   }
   std::vector<double> result(ne, 0.0);
   for (int m = 0; m < M; ++m)
     for (std::size_t i = 0; i < ne; ++i) result[i] += P[std::size_t(m)][i];
   if (M < 1) result.assign(field.begin(), field.end());
-  dealias_ext(result);
+  fft_.dealias_ext(result);
   return result;
 }
 
@@ -120,15 +119,15 @@ std::vector<double> kinematics::transfer_between_levels(std::span<const double> 
     for (int l = 1; l <= m - 1; ++l) add_taylor_term(Q, b, l, D[std::size_t(l - 1)], 1.0);
     for (std::size_t i = 0; i < ne; ++i) result[i] += Q[i];
     if (m == M) break;
-    S[std::size_t(m - 1)] = fft_forward_ext(P[std::size_t(m - 1)]);  // S_m
+    S[std::size_t(m - 1)] = fft_.forward_ext(P[std::size_t(m - 1)]);  // S_m
     for (int l = 1; l <= m; ++l) {
       if (l >= 2) times_k(K, k_ext);
       derivative_spectrum(K, depth_factor, l, S[std::size_t(m - l)], spec);  // S_(m+1-l)
-      D[std::size_t(l - 1)] = fft_backward_ext(spec);
+      D[std::size_t(l - 1)] = fft_.backward_ext(spec);
       add_taylor_term(P[std::size_t(m)], a, l, D[std::size_t(l - 1)], -1.0);
     }
   }
-  dealias_ext(result);
+  fft_.dealias_ext(result);
   return result;
 }
 
@@ -170,5 +169,5 @@ std::vector<double> kinematics::potential_at_level(std::span<const double> surfa
     for (std::size_t i = 0; i < ne; ++i) A[i] = a * d[i];
     phi = transfer_to_level(phi, A, T, order);
   }
-  return restrict_to_grid(phi);
+  return fft_.restrict_to_grid(phi);
 }

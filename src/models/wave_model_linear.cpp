@@ -5,9 +5,9 @@
 
 #include "frame/lazy_cache.hpp"
 #include "models/canonical_amplitudes.hpp"
-#include "numerics/fft.hpp"
 
-wave_model_linear::wave_model_linear(const grid& sim, const grid& ext, std::span<const complex> b0) {
+wave_model_linear::wave_model_linear(const grid& sim, const grid& ext, std::span<const complex> b0, fft_layer& fft)
+    : fft_(fft) {
   init_base(sim, ext);
   k_tanh_kh_ = sim.get_k();
   const std::vector<double> tanh_kh = sim.get_tanh_kh();
@@ -38,17 +38,17 @@ void wave_model_linear::step(double time) {
 }
 
 std::vector<double> wave_model_linear::get_eta() {
-  return cached(eta_valid, eta_, [&](std::vector<double>& out) { fft_backward(etah_, out); });
+  return cached(eta_valid, eta_, [&](std::vector<double>& out) { fft_.backward(etah_, out); });
 }
 
 std::vector<double> wave_model_linear::get_psi() {
-  return cached(psi_valid, psi_, [&](std::vector<double>& out) { fft_backward(psih_, out); });
+  return cached(psi_valid, psi_, [&](std::vector<double>& out) { fft_.backward(psih_, out); });
 }
 
 std::vector<double> wave_model_linear::get_eta_t() {
   return cached(eta_t_valid, eta_t_, [&](std::vector<double>& out) {
     for (std::size_t q = 0; q < spectrum_.size(); ++q) spectrum_[q] = k_tanh_kh_[q] * psih_[q];
-    fft_backward(spectrum_, out);
+    fft_.backward(spectrum_, out);
   });
 }
 

@@ -10,18 +10,20 @@
 //   d etah/dt = |k| tanh(|k| h) psih,   d psih/dt = -g etah.
 //
 // Serves as the model of the "Linear" solver and as the companion linear
-// model of the second-order solvers, stepped directly to each time.
+// model of the second-order solvers, stepped directly to each time. The
+// fields are transforms on the run's FFT layer, which the model refers to.
 
 #include <span>
 #include <vector>
 
 #include "models/wave_model.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 
 class wave_model_linear final : public wave_model {
  public:
   // b0: canonical amplitudes (nx, ny) at t = 0 on the full plane.
-  wave_model_linear(const grid& sim, const grid& ext, std::span<const complex> b0);
+  wave_model_linear(const grid& sim, const grid& ext, std::span<const complex> b0, fft_layer& fft);
 
   void step(double t) override;
   std::vector<double> get_eta() override;
@@ -39,6 +41,7 @@ class wave_model_linear final : public wave_model {
   std::span<const complex> psih_view() const { return psih_; }
 
  private:
+  fft_layer& fft_;
   std::vector<double> eta_;         // cache of get_eta
   std::vector<double> psi_;         // cache of get_psi
   std::vector<double> eta_t_;       // cache of get_eta_t

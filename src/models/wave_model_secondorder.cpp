@@ -8,10 +8,11 @@
 #include "frame/lazy_cache.hpp"
 #include "models/canonical_amplitudes.hpp"
 #include "models/second_order_factory.hpp"
-#include "numerics/fft.hpp"
 #include "state/run_error.hpp"
 
-wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0) {
+wave_model_secondorder::wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0,
+                                               fft_layer& fft)
+    : fft_(fft) {
   init_base(sim, ext);
   b0_.assign(b0.begin(), b0.end());
   omega_ = sim.get_omega_full();
@@ -72,19 +73,19 @@ void wave_model_secondorder::step(double time) {
 }
 
 std::vector<double> wave_model_secondorder::get_eta() {
-  return cached(eta_valid, eta_, [&](std::vector<double>& out) { fft_backward(etah_, out); });
+  return cached(eta_valid, eta_, [&](std::vector<double>& out) { fft_.backward(etah_, out); });
 }
 
 std::vector<double> wave_model_secondorder::get_psi() {
-  return cached(psi_valid, psi_, [&](std::vector<double>& out) { fft_backward(psih_, out); });
+  return cached(psi_valid, psi_, [&](std::vector<double>& out) { fft_.backward(psih_, out); });
 }
 
 std::vector<double> wave_model_secondorder::get_eta_t() {
-  return cached(eta_t_valid, eta_t_, [&](std::vector<double>& out) { fft_backward(get_etah_t(), out); });
+  return cached(eta_t_valid, eta_t_, [&](std::vector<double>& out) { fft_.backward(get_etah_t(), out); });
 }
 
 std::vector<double> wave_model_secondorder::get_psi_t() {
-  return cached(psi_t_valid, psi_t_, [&](std::vector<double>& out) { fft_backward(get_psih_t(), out); });
+  return cached(psi_t_valid, psi_t_, [&](std::vector<double>& out) { fft_.backward(get_psih_t(), out); });
 }
 
 std::vector<complex> wave_model_secondorder::get_etah() { return etah_; }

@@ -7,7 +7,7 @@
 // interacting pair, and the result splits into the half spectra etah, psih
 // of the elevation and the surface potential. A step to any time, earlier
 // or later, starts again from b0. Fields and time derivatives are formed on
-// demand and cached until the next step.
+// demand (transforms on the run's FFT layer) and cached until the next step.
 //
 // Grids of up to 16384 points store the interaction coefficients once;
 // larger ones compute them on every step and cannot give time derivatives
@@ -20,6 +20,7 @@
 #include "models/second_order.hpp"
 #include "models/wave_model.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 
 class wave_model_secondorder final : public wave_model {
  public:
@@ -27,7 +28,7 @@ class wave_model_secondorder final : public wave_model {
   static constexpr std::int64_t precalc_limit = 16384;
 
   // b0: canonical amplitudes (nx, ny) of the free waves at t = 0, full plane.
-  wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0);
+  wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0, fft_layer& fft);
 
   void step(double t) override;
   std::vector<double> get_eta() override;
@@ -47,6 +48,7 @@ class wave_model_secondorder final : public wave_model {
   // Both spectral time derivatives from the transformation's d a / dt.
   void fill_time_derivatives();
 
+  fft_layer& fft_;
   std::unique_ptr<second_order> coefficients_;
   std::vector<double> eta_;
   std::vector<double> psi_;

@@ -30,7 +30,8 @@
 // below the model time integrates backward: the integrator steps with
 // negative h and the right-hand side is that of the real time.
 //
-// The integrator's callback refers to this object, which therefore is
+// The transforms run on the run's FFT layer, which the model and its
+// companion refer to. The integrator's callback refers to this object, which therefore is
 // neither copied nor moved.
 
 #include <cstdint>
@@ -42,6 +43,7 @@
 #include "models/wave_model.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/ode_solver.hpp"
 
 class wave_model_secondorderode final : public wave_model {
@@ -51,7 +53,7 @@ class wave_model_secondorderode final : public wave_model {
   // no breaking filter, no energy pumping), trailing blanks ignored; any
   // other text throws a run_error (an error stop with its message).
   wave_model_secondorderode(const grid& sim, const grid& ext, std::span<const complex> b0, std::string_view odesolver,
-                            double abst, double relt, double dt);
+                            double abst, double relt, double dt, fft_layer& fft);
   wave_model_secondorderode(const wave_model_secondorderode&) = delete;
   wave_model_secondorderode& operator=(const wave_model_secondorderode&) = delete;
 
@@ -85,6 +87,7 @@ class wave_model_secondorderode final : public wave_model {
   std::vector<double> soode_ky;
 
  private:
+  fft_layer& fft_;
   // The model's own companion linear solution, brought to every evaluation
   // time (not the companion the program steps for the kinematics).
   wave_model_linear soode_linear_model;

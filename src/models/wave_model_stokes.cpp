@@ -3,11 +3,10 @@
 #include <cstddef>
 
 #include "frame/lazy_cache.hpp"
-#include "numerics/fft.hpp"
 
 wave_model_stokes::wave_model_stokes(const grid& sim, double AC, double KCX, double KCY,
-                                     std::int32_t STOKES_ORDER)
-    : order(STOKES_ORDER), stokes_wave(AC, KCX, KCY, sim.h, sim.g) {
+                                     std::int32_t STOKES_ORDER, fft_layer& fft)
+    : fft_(fft), order(STOKES_ORDER), stokes_wave(AC, KCX, KCY, sim.h, sim.g) {
   init_base(sim, sim);
   const auto full = static_cast<std::size_t>(n);
   const auto half = static_cast<std::size_t>(nxh * ny);
@@ -72,17 +71,17 @@ std::vector<double> wave_model_stokes::get_psi_t() {
 }
 
 std::vector<complex> wave_model_stokes::get_etah() {
-  return cached(etah_valid, etah, [&](std::vector<complex>& out) { fft_forward(get_eta(), out); });
+  return cached(etah_valid, etah, [&](std::vector<complex>& out) { fft_.forward(get_eta(), out); });
 }
 
 std::vector<complex> wave_model_stokes::get_psih() {
-  return cached(psih_valid, psih, [&](std::vector<complex>& out) { fft_forward(get_psi(), out); });
+  return cached(psih_valid, psih, [&](std::vector<complex>& out) { fft_.forward(get_psi(), out); });
 }
 
 std::vector<complex> wave_model_stokes::get_etah_t() {
-  return cached(etah_t_valid, etah_t, [&](std::vector<complex>& out) { fft_forward(get_eta_t(), out); });
+  return cached(etah_t_valid, etah_t, [&](std::vector<complex>& out) { fft_.forward(get_eta_t(), out); });
 }
 
 std::vector<complex> wave_model_stokes::get_psih_t() {
-  return cached(psih_t_valid, psih_t, [&](std::vector<complex>& out) { fft_forward(get_psi_t(), out); });
+  return cached(psih_t_valid, psih_t, [&](std::vector<complex>& out) { fft_.forward(get_psi_t(), out); });
 }

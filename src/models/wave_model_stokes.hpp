@@ -7,7 +7,8 @@
 // surface) and the four half spectra are computed on request and cached
 // until the next step.
 //
-// Built on the simulation grid alone (it serves as the extended grid too).
+// Built on the simulation grid alone (it serves as the extended grid too);
+// the spectra are forward transforms on the run's FFT layer.
 // An order outside 1..5 throws a run_error (an error stop) at the first
 // evaluation, inside the constructor; an amplitude that is not positive
 // throws one before that.
@@ -18,10 +19,11 @@
 #include "models/stokes.hpp"
 #include "models/wave_model.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 
 class wave_model_stokes final : public wave_model {
  public:
-  wave_model_stokes(const grid& sim, double AC, double KCX, double KCY, std::int32_t STOKES_ORDER);
+  wave_model_stokes(const grid& sim, double AC, double KCX, double KCY, std::int32_t STOKES_ORDER, fft_layer& fft);
 
   void step(double t) override;
   std::vector<double> get_eta() override;
@@ -43,6 +45,7 @@ class wave_model_stokes final : public wave_model {
   void evaluate(std::vector<double>& field, double time, Evaluator terms_at) const;
   void evaluate_state(double time);
 
+  fft_layer& fft_;
   std::vector<double> eta;
   std::vector<double> psi;
   std::vector<double> eta_t;

@@ -19,6 +19,7 @@
 #include "initial/initial_condition_jonswap.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft.hpp"
 #include "output/swd_file_reader.hpp"
 #include "state/config.hpp"
 #include "testing/work_dir.hpp"
@@ -137,7 +138,7 @@ TEST_P(FirstRun, WaveDataFileHoldsTheLinearSea) {
   set_up_numerics(run);
   const auto& c = config();
   initial_condition_jonswap ic(run.simulation, c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
-  wave_model_linear model(run.simulation, run.extended, ic.get_amplitudes());
+  wave_model_linear model(run.simulation, run.extended, ic.get_amplitudes(), fft());
   io::close(io::output_unit);
   EXPECT_EQ(h.dkx, float(run.simulation.dkx));
 

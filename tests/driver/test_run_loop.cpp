@@ -112,7 +112,7 @@ struct outcome {
 class scripted_model final : public wave_model {
  public:
   scripted_model(const grid& sim, const grid& ext, std::vector<outcome> script)
-      : inner_(sim, ext, wave_amplitudes(sim)), script_(std::move(script)) {
+      : inner_(sim, ext, wave_amplitudes(sim), fft()), script_(std::move(script)) {
     init_base(sim, ext);
     t = 0.0;
     status = 2;
@@ -225,8 +225,7 @@ class RunControl : public ::testing::Test {
     auto m = std::make_unique<scripted_model>(run.simulation, run.extended, std::move(script));
     model = m.get();
     run.model = std::move(m);
-    run.kin = std::make_unique<kinematics_linear>(
-        kinematics_linear::constructor(run.simulation, run.extended, *run.model));
+    run.kin = std::make_unique<kinematics_linear>(run.simulation, run.extended, *run.model, fft());
     set_up_series(run);
     open_writers(run);
   }

@@ -198,7 +198,7 @@ TEST_F(HosmModel, OrderOneReproducesTheLinearModelOnAJonswapSea) {
     g.h = c.h;
     g.fx = 1;
     const jonswap_sea sea = make_jonswap(g, 0.12, 2.0);
-    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes);
+    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, fft());
     wave_model_hosm m = make_model(g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
     const double tp = 2.0 * M_PI / sea.omega_peak;
     const double scale = max_abs(sea.eta);
@@ -350,7 +350,7 @@ TEST_F(HosmModel, BackwardRunGivesThePastOfTheInitialState) {
     g.dkx = 0.0125;
     g.fx = 1;
     const jonswap_sea sea = make_jonswap(g, 0.2, 2.0);
-    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes);
+    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, fft());
     wave_model_hosm m = make_model(g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
     m.step(-20.0);
     lin.step(-20.0);

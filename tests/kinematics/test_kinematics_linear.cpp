@@ -9,7 +9,6 @@
 
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
 #include "testing/run_error_checks.hpp"
 #include "testing/spectral_setup.hpp"
 
@@ -23,7 +22,7 @@ constexpr double g = 9.81;
 // tests can tell a cache hit from a recomputation.
 class counting_model final : public wave_model {
  public:
-  counting_model(const spectral_setup& s, std::vector<complex> b0) : inner_(s.sim, s.ext, b0) {
+  counting_model(const spectral_setup& s, std::vector<complex> b0) : inner_(s.sim, s.ext, b0, s.layer) {
     init_base(s.sim, s.ext);
     t = inner_.t;
   }
@@ -81,7 +80,7 @@ TEST_P(LinearKinematics, LevelFactorOfLinearTheory) {
   const spectral_setup s(nx, ny, 200.0, 150.0, h, 3);
   counting_model model(s, few_modes(s));
   model.step(12.5);
-  auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
   kin.update(12.5);
 
   const auto k = s.sim.get_k();
@@ -99,10 +98,10 @@ TEST_P(LinearKinematics, LevelFactorOfLinearTheory) {
     EXPECT_EQ(psih[0], psih0[0]);
     // The field at the level is the inverse transform of its spectrum.
     const auto psi = kin.get_psi(z);
-    const auto back = fft_backward(psih);
+    const auto back = s.layer.backward(psih);
     for (std::size_t q = 0; q < psi.size(); ++q) ASSERT_DOUBLE_EQ(psi[q], back[q]);
     const auto psi_t = kin.get_psi_t(z);
-    const auto back_t = fft_backward(psih_t);
+    const auto back_t = s.layer.backward(psih_t);
     for (std::size_t q = 0; q < psi_t.size(); ++q) ASSERT_DOUBLE_EQ(psi_t[q], back_t[q]);
   }
   if (h > 0) {
@@ -121,7 +120,7 @@ TEST(LinearKinematics, SurfaceLevelHandsOutTheModelsOwnQuantities) {
   const spectral_setup s(32, 1, 100.0, 1.0, 15.0);
   counting_model model(s, few_modes(s));
   model.step(3.0);
-  auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
   kin.update(3.0);
   for (double z : {0.0, -0.0}) {
     EXPECT_EQ(kin.get_psih(z), model.get_psih());
@@ -137,7 +136,7 @@ TEST(LinearKinematics, SurfaceLevelHandsOutTheModelsOwnQuantities) {
 TEST(LinearKinematics, LevelCacheComputesOncePerUpdate) {
   const spectral_setup s(32, 1, 100.0, 1.0, -1.0);
   counting_model model(s, few_modes(s));
-  auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
   kin.update(0.0);
 
   const auto first = kin.get_psih(-2.0);
@@ -188,15 +187,15 @@ TEST(KinematicsFramework, ExtendedFieldsAreTheInterpolatedSurfaceFields) {
   const spectral_setup s(32, 1, 100.0, 1.0, -1.0, 3);
   counting_model model(s, few_modes(s));
   model.step(2.0);
-  auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
   kin.update(2.0);
   EXPECT_FALSE(kin.psih_ext_valid);
-  EXPECT_EQ(kin.psi_ext(), interpolate_to_ext(model.get_psi()));
+  EXPECT_EQ(kin.psi_ext(), s.layer.interpolate_to_ext(model.get_psi()));
   EXPECT_TRUE(kin.psih_ext_valid);
-  EXPECT_EQ(kin.psih_ext(), fft_forward_to_ext(model.get_psi()));
-  EXPECT_EQ(kin.eta_ext(), interpolate_to_ext(model.get_eta()));
-  EXPECT_EQ(kin.eta_t_ext(), interpolate_to_ext(model.get_eta_t()));
-  EXPECT_EQ(kin.psi_t_ext(), interpolate_to_ext(model.get_psi_t()));
+  EXPECT_EQ(kin.psih_ext(), s.layer.forward_to_ext(model.get_psi()));
+  EXPECT_EQ(kin.eta_ext(), s.layer.interpolate_to_ext(model.get_eta()));
+  EXPECT_EQ(kin.eta_t_ext(), s.layer.interpolate_to_ext(model.get_eta_t()));
+  EXPECT_EQ(kin.psi_t_ext(), s.layer.interpolate_to_ext(model.get_psi_t()));
   EXPECT_EQ(kin.energy(), model.energy());
   kin.update(2.0);
   EXPECT_FALSE(kin.psih_ext_valid || kin.psi_ext_valid || kin.eta_ext_valid);
@@ -206,7 +205,7 @@ TEST(KinematicsFramework, UpdateAtAnotherTimeThanTheModelsStops) {
   const spectral_setup s(16, 1, 50.0, 1.0, -1.0);
   counting_model model(s, few_modes(s));
   model.step(1.0);
-  auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
   const char* line = " Time mismatch in kinematics::update.";
   EXPECT_ERROR_STOP(kin.update(std::nextafter(1.0, 2.0)), line);
   EXPECT_ERROR_STOP(kin.update(std::numeric_limits<double>::quiet_NaN()), line);

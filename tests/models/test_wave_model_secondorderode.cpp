@@ -87,8 +87,8 @@ TEST_P(SecondOrderOdeRhs, IsSatisfiedByTheAnalyticSecondOrderSea) {
   const ode_sea os(c.nx, c.ny, c.h);
   const spectral_setup& s = os.s;
   const auto b0 = second_order_sea{s, c.modes}.b0();
-  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0);
-  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-12, 1e-10, 0.1);
+  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0, s.layer);
+  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-12, 1e-10, 0.1, s.layer);
   std::vector<double> eta_t(s.full()), psi_t(s.full());
   for (double t : {0.0, 3.3, -7.0}) {
     exact->step(t);
@@ -114,11 +114,11 @@ TEST_P(SecondOrderOdeModel, FollowsTheAnalyticModelForwardAndBackward) {
   const ode_sea os(c.nx, c.ny, c.h);
   const spectral_setup& s = os.s;
   const auto b0 = second_order_sea{s, c.modes}.b0();
-  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0);
+  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0, s.layer);
   const double scale_eta = max_abs(exact->get_eta()), scale_psi = max_abs(exact->get_psi());
   for (bool backward : {false, true}) {
     config().negative_tmax = backward;
-    auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-13, 1e-11, 0.1);
+    auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-13, 1e-11, 0.1, s.layer);
     EXPECT_EQ(ode->rhs_call_total, 0);
     EXPECT_EQ(ode->status, 0);
     // The initial state is the analytic second-order field and its derivative.
@@ -165,7 +165,7 @@ TEST(SecondOrderOdeModelRhs, IsLinearInTheStateWithZeroMeans) {
     const spectral_setup& s = os.s;
     const std::size_t n = s.full();
     auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, second_order_sea{s, {{2, 0, 0.3, 0.1}, {3, ny > 1 ? 1 : 0, 0.2, 1.0}}}.b0(),
-                                                "rkf45", 1e-6, 1e-6, 0.1);
+                                                "rkf45", 1e-6, 1e-6, 0.1, s.layer);
     const auto x_eta = random_field(n, 1, 0.1), x_psi = random_field(n, 2, 0.5);
     const auto y_eta = random_field(n, 3, 0.1), y_psi = random_field(n, 4, 0.5);
     std::vector<double> z(n, 0.0), combo_eta(n), combo_psi(n);
@@ -193,7 +193,8 @@ TEST(SecondOrderOdeModelRhs, IsLinearInTheStateWithZeroMeans) {
   const ode_sea os(16, 8, -1.0);
   const spectral_setup& s = os.s;
   const std::size_t n = s.full();
-  auto calm = quiet<wave_model_secondorderode>(s.sim, s.ext, std::vector<complex>(n), "rkf45", 1e-6, 1e-6, 0.1);
+  auto calm =
+      quiet<wave_model_secondorderode>(s.sim, s.ext, std::vector<complex>(n), "rkf45", 1e-6, 1e-6, 0.1, s.layer);
   std::vector<double> eta(n, 0.25), psi(n, 0.0), eta_t(n), psi_t(n);
   calm->rhs(1.0, eta, psi, eta_t, psi_t);
   EXPECT_EQ(max_abs(eta_t), 0.0);
@@ -227,12 +228,12 @@ TEST(SecondOrderOdeModelErrors, IntegratorChoice) {
                                solver_case{"rkf45_step", "rkf45_step"}, solver_case{"RKF45", ""},
                                solver_case{"  ode113", ""}, solver_case{"", ""}}) {
     if (std::string(c.kind).empty()) {
-      EXPECT_ERROR_STOP(wave_model_secondorderode(s.sim, s.ext, b0, c.text, 1e-6, 1e-6, 0.1),
+      EXPECT_ERROR_STOP(wave_model_secondorderode(s.sim, s.ext, b0, c.text, 1e-6, 1e-6, 0.1, s.layer),
                         " : Invalid choice of odesolver in wave_model_secondorderode::constructor.")
           << '"' << c.text << '"';
       continue;
     }
-    auto m = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, c.text, 1e-6, 1e-6, 0.1);
+    auto m = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, c.text, 1e-6, 1e-6, 0.1, s.layer);
     ode_solver* solver = &m->solver();
     const std::string kind = dynamic_cast<ode_solver_ode113*>(solver)   ? "ode113"
                              : dynamic_cast<ode_solver_rkf45*>(solver)  ? "rkf45"
@@ -250,8 +251,8 @@ TEST(SecondOrderOdeModel, RepeatedStepAfterAToleranceRaiseContinues) {
   const ode_sea os(32, 1, 5.0);
   const spectral_setup& s = os.s;
   const auto b0 = second_order_sea{s, {{2, 0, 0.3, 0.1}, {5, 0, 0.1, 1.0}}}.b0();
-  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0);
-  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-30, 1e-30, 0.1);
+  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0, s.layer);
+  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-30, 1e-30, 0.1, s.layer);
   ode->step(2.0);
   ASSERT_EQ(ode->status, 3);
   EXPECT_LT(ode->t, 2.0);
@@ -278,14 +279,14 @@ TEST(SecondOrderOdeModel, FixedStepIntegration) {
   config().BREAKING = 2;
   const spectral_setup& s = os.s;
   const auto b0 = second_order_sea{s, {{2, 0, 0.3, 0.1}, {5, 0, 0.1, 1.0}}}.b0();
-  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "rkf45_step", 1e-6, 1e-6, 0.05);
+  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "rkf45_step", 1e-6, 1e-6, 0.05, s.layer);
   auto* fixed = dynamic_cast<ode_solver_rkf45step*>(&ode->solver());
   ASSERT_NE(fixed, nullptr);
   EXPECT_FALSE(fixed->filtering());
   EXPECT_FALSE(fixed->energy_pumping());
   ode->step(3.0);
   ASSERT_EQ(ode->status, 2);
-  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0);
+  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0, s.layer);
   exact->step(3.0);
   // Fifth-order steps of omega dt < 0.1: a global error near 1e-9 of the amplitude.
   EXPECT_LT(max_diff(ode->get_eta(), exact->get_eta()), 1e-7 * max_abs(exact->get_eta()));

@@ -10,7 +10,7 @@
 #include "models/stokes_fixture.hpp"
 #include "numerics/complex.hpp"
 #include "testing/run_error_checks.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 
 namespace {
 
@@ -26,11 +26,7 @@ std::string run_name(const testing::TestParamInfo<stokes_run>& info) {
 
 class WaveModelStokes : public testing::TestWithParam<stokes_run> {
  protected:
-  void SetUp() override {
-    const grid s = GetParam().sim(g);
-    fft_init(s.nx, s.ny, s.nx, s.ny);
-  }
-  void TearDown() override { fft_finalize(); }
+  fft_layer layer = stokes_test::layer_on(GetParam().sim(g));
 };
 
 // Every field is the theory's sum on the grid point at the model time, and
@@ -42,7 +38,7 @@ class WaveModelStokes : public testing::TestWithParam<stokes_run> {
 TEST_P(WaveModelStokes, FieldsAndSpectraAreTheTheoryOnTheGrid) {
   const stokes_run r = GetParam();
   const grid s = r.sim(g);
-  wave_model_stokes m(s, r.AC, r.KCX, r.KCY, r.order);
+  wave_model_stokes m(s, r.AC, r.KCX, r.KCY, r.order, layer);
   const stokes wave(r.AC, r.KCX, r.KCY, r.h, g);
   const std::vector<double> x = s.get_x_vector(), y = s.get_y_vector();
   const std::int64_t nx = s.nx, ny = s.ny, nxh = s.nxh;
@@ -98,15 +94,14 @@ INSTANTIATE_TEST_SUITE_P(Runs, WaveModelStokes,
 
 class WaveModelStokesCaches : public testing::Test {
  protected:
-  void SetUp() override { fft_init(11, 1, 11, 1); }
-  void TearDown() override { fft_finalize(); }
   grid sim{11, 1, 5.5, 0.0, 1, 1, g, 10.0};
+  fft_layer layer = stokes_test::layer_on(sim);
 };
 
 // After construction and after every step (also to the same time) only eta
 // and psi are valid; a spectrum of a time derivative fills the field first.
 TEST_F(WaveModelStokesCaches, StepLeavesOnlyTheStateValid) {
-  wave_model_stokes m(sim, 0.1, 1.0, 0.0, 5);
+  wave_model_stokes m(sim, 0.1, 1.0, 0.0, 5, layer);
   auto only_state_valid = [&] {
     return m.eta_valid && m.psi_valid && !m.eta_t_valid && !m.psi_t_valid && !m.etah_valid && !m.psih_valid &&
            !m.etah_t_valid && !m.psih_t_valid;
@@ -130,9 +125,10 @@ TEST_F(WaveModelStokesCaches, StepLeavesOnlyTheStateValid) {
 
 TEST(WaveModelStokesErrors, BadAmplitudeOrOrderStopsInTheConstructor) {
   const grid sim(11, 1, 5.5, 0.0, 1, 1, g, -1.0);
-  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.0, 1.0, 0.0, 5), " : Amplitude must be larger than zero.");
-  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 6), " : Stokes wave order must be between 1 and 5.");
-  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 0), " : Stokes wave order must be between 1 and 5.");
+  fft_layer layer = stokes_test::layer_on(sim);
+  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.0, 1.0, 0.0, 5, layer), " : Amplitude must be larger than zero.");
+  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 6, layer), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 0, layer), " : Stokes wave order must be between 1 and 5.");
 }
 
 }  // namespace
