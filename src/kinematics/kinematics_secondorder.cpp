@@ -3,83 +3,82 @@
 #include <cmath>
 #include <cstddef>
 
-#include "frame/lazy_cache.hpp"
 #include "kinematics/kinematics_linear.hpp"
 #include "numerics/complex.hpp"
 
-kinematics_secondorder::kinematics_secondorder(const grid& sim, const grid& ext, wave_model& model,
-                                               wave_model_linear& linear_model, fft_layer& fft)
-    : kinematics(sim, ext, model, fft), k_abs(sim.get_k()), linear_model(&linear_model) {
-  // Nothing is cached yet, at any level (z = 0 included, which this kind caches).
-  z_psi = z_psih = z_psi_t = z_psih_t = no_level;
+kinematics_secondorder::kinematics_secondorder(const grid& sim, const grid& ext, const wave_model& model,
+                                               const wave_model_linear& linear_model, fft_layer& fft)
+    : kinematics(sim, ext, model, fft), linear_model_(linear_model), k_abs_(sim.get_k()) {
   const std::vector<double> tanh_kh = sim.get_tanh_kh();
-  k_tanh_kh.resize(k_abs.size());
-  cosh_kh_.resize(k_abs.size());
-  for (std::size_t q = 0; q < k_abs.size(); ++q) {
-    k_tanh_kh[q] = k_abs[q] * tanh_kh[q];
-    cosh_kh_[q] = std::cosh(k_abs[q] * h);
+  k_tanh_kh_.resize(k_abs_.size());
+  cosh_kh_.resize(k_abs_.size());
+  for (std::size_t q = 0; q < k_abs_.size(); ++q) {
+    k_tanh_kh_[q] = k_abs_[q] * tanh_kh[q];
+    cosh_kh_[q] = std::cosh(k_abs_[q] * h());
   }
-  k_op_ext_.resize(k_ext.size());
-  for (std::size_t q = 0; q < k_ext.size(); ++q) k_op_ext_[q] = k_ext[q] * tanh_kh_ext[q];
-  const auto field_ext = static_cast<std::size_t>(nx_ext) * static_cast<std::size_t>(ny_ext);
-  linear_eta_cache.assign(field_ext, 0.0);
-  linear_w_cache.assign(field_ext, 0.0);
+  const std::span<const double> k = k_ext(), tanh_k = tanh_kh_ext();
+  k_op_ext_.resize(k.size());
+  for (std::size_t q = 0; q < k.size(); ++q) k_op_ext_[q] = k[q] * tanh_k[q];
+  const auto field_ext = static_cast<std::size_t>(nx_ext()) * static_cast<std::size_t>(ny_ext());
+  linear_eta_cache_.assign(field_ext, 0.0);
+  linear_w_cache_.assign(field_ext, 0.0);
 }
 
 std::vector<double> kinematics_secondorder::multiply_padded(std::span<const complex> spectrum,
                                                             const std::vector<double>& factor) const {
-  std::vector<complex> padded = fft_.spectrum_pad(spectrum);
+  std::vector<complex> padded = transforms().spectrum_pad(spectrum);
   for (std::size_t q = 0; q < padded.size(); ++q) padded[q] *= factor[q];
-  return fft_.backward_ext(padded);
+  return transforms().backward_ext(padded);
 }
 
 std::vector<complex> kinematics_secondorder::truncated_product(const std::vector<double>& a,
                                                                const std::vector<double>& b) const {
   std::vector<double> p(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) p[i] = a[i] * b[i];
-  return fft_.forward_truncated(p);
+  return transforms().forward_truncated(p);
 }
 
-std::vector<double> kinematics_secondorder::linear_eta() {
-  return cached(linear_eta_valid, linear_eta_cache,
-                [&](std::vector<double>& out) { fft_.interpolate_to_ext(linear_model->get_eta(), out); });
+std::vector<double> kinematics_secondorder::linear_eta() const {
+  return extended_field(extended::linear_eta, linear_eta_cache_, [&](std::vector<double>& out) {
+    transforms().interpolate_to_ext(linear_model_.get_eta(), out);
+  });
 }
 
-std::vector<double> kinematics_secondorder::linear_w() {
-  return cached(linear_w_valid, linear_w_cache,
-                [&](std::vector<double>& out) { out = multiply_padded(linear_model->get_psih(), k_op_ext_); });
+std::vector<double> kinematics_secondorder::linear_w() const {
+  return extended_field(extended::linear_w, linear_w_cache_,
+                        [&](std::vector<double>& out) { out = multiply_padded(linear_model_.get_psih(), k_op_ext_); });
 }
 
 void kinematics_secondorder::carry_to_level(std::vector<complex>& spectrum, double z) const {
   for (std::size_t q = 0; q < spectrum.size(); ++q)
-    spectrum[q] *= kinematics_linear::level_factor(k_abs[q], z, h, cosh_kh_[q]);
+    spectrum[q] *= kinematics_linear::level_factor(k_abs_[q], z, h(), cosh_kh_[q]);
 }
 
-std::vector<complex> kinematics_secondorder::get_psih(double z) {
-  return at_level(z, z_psih, psih_cache, [&] { return psih_at_level(z); });
+std::vector<complex> kinematics_secondorder::get_psih(double z) const {
+  return at_level(z, psih_, [&] { return psih_at_level(z); });
 }
 
-std::vector<complex> kinematics_secondorder::psih_at_level(double z) {
-  std::vector<complex> result = model->get_psih();
+std::vector<complex> kinematics_secondorder::psih_at_level(double z) const {
+  std::vector<complex> result = model().get_psih();
   const std::vector<complex> correction = truncated_product(linear_eta(), linear_w());
   for (std::size_t q = 0; q < result.size(); ++q) result[q] -= correction[q];
   if (z != 0.0) carry_to_level(result, z);
   return result;
 }
 
-std::vector<complex> kinematics_secondorder::get_psih_t(double z) {
-  return at_level(z, z_psih_t, psih_t_cache, [&] { return psih_t_at_level(z); });
+std::vector<complex> kinematics_secondorder::get_psih_t(double z) const {
+  return at_level(z, psih_t_, [&] { return psih_t_at_level(z); });
 }
 
-std::vector<complex> kinematics_secondorder::psih_t_at_level(double z) {
-  std::vector<complex> result = model->get_psih_t();
+std::vector<complex> kinematics_secondorder::psih_t_at_level(double z) const {
+  std::vector<complex> result = model().get_psih_t();
   const std::vector<double> eta_l = linear_eta();
   const std::vector<double> w_l = linear_w();
-  std::vector<complex> psih_l = linear_model->get_psih();
-  for (std::size_t q = 0; q < psih_l.size(); ++q) psih_l[q] *= k_tanh_kh[q];
-  const std::vector<double> eta_t_l = fft_.backward_to_ext(psih_l);
-  std::vector<complex> psih_t_l = linear_model->get_etah();
-  for (complex& c : psih_t_l) c *= -g;
+  std::vector<complex> psih_l = linear_model_.get_psih();
+  for (std::size_t q = 0; q < psih_l.size(); ++q) psih_l[q] *= k_tanh_kh_[q];
+  const std::vector<double> eta_t_l = transforms().backward_to_ext(psih_l);
+  std::vector<complex> psih_t_l = linear_model_.get_etah();
+  for (complex& c : psih_t_l) c *= -g();
   const std::vector<double> w_t_l = multiply_padded(psih_t_l, k_op_ext_);
   const std::vector<complex> first = truncated_product(eta_l, w_t_l);
   const std::vector<complex> second = truncated_product(eta_t_l, w_l);
@@ -88,10 +87,10 @@ std::vector<complex> kinematics_secondorder::psih_t_at_level(double z) {
   return result;
 }
 
-std::vector<double> kinematics_secondorder::get_psi(double z) {
-  return at_level(z, z_psi, psi_cache, [&] { return fft_.backward(get_psih(z)); });
+std::vector<double> kinematics_secondorder::get_psi(double z) const {
+  return at_level(z, psi_, [&] { return transforms().backward(get_psih(z)); });
 }
 
-std::vector<double> kinematics_secondorder::get_psi_t(double z) {
-  return at_level(z, z_psi_t, psi_t_cache, [&] { return fft_.backward(get_psih_t(z)); });
+std::vector<double> kinematics_secondorder::get_psi_t(double z) const {
+  return at_level(z, psi_t_, [&] { return transforms().backward(get_psih_t(z)); });
 }

@@ -31,14 +31,14 @@ class wave_model_secondorder final : public wave_model {
   wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0, fft_layer& fft);
 
   void step(double t) override;
-  std::vector<double> get_eta() override;
-  std::vector<double> get_psi() override;
-  std::vector<double> get_eta_t() override;
-  std::vector<double> get_psi_t() override;
-  std::vector<complex> get_etah() override;
-  std::vector<complex> get_psih() override;
-  std::vector<complex> get_etah_t() override;
-  std::vector<complex> get_psih_t() override;
+  std::vector<double> get_eta() const override;
+  std::vector<double> get_psi() const override;
+  std::vector<double> get_eta_t() const override;
+  std::vector<double> get_psi_t() const override;
+  std::vector<complex> get_etah() const override;
+  std::vector<complex> get_psih() const override;
+  std::vector<complex> get_etah_t() const override;
+  std::vector<complex> get_psih_t() const override;
 
   const second_order& coefficients() const { return *coefficients_; }
 
@@ -46,18 +46,18 @@ class wave_model_secondorder final : public wave_model {
   // b0 exp(-i omega t) on the full plane.
   std::vector<complex> free_amplitudes(double t) const;
   // Both spectral time derivatives from the transformation's d a / dt.
-  void fill_time_derivatives();
+  void fill_time_derivatives() const;
 
   fft_layer& fft_;
   std::unique_ptr<second_order> coefficients_;
-  std::vector<double> eta_;
-  std::vector<double> psi_;
-  std::vector<double> eta_t_;
-  std::vector<double> psi_t_;
-  std::vector<complex> etah_;
+  mutable std::vector<double> eta_;  // caches of the getters
+  mutable std::vector<double> psi_;
+  mutable std::vector<double> eta_t_;
+  mutable std::vector<double> psi_t_;
+  std::vector<complex> etah_;  // the state, with psih_
   std::vector<complex> psih_;
-  std::vector<complex> etah_t_;
-  std::vector<complex> psih_t_;
+  mutable std::vector<complex> etah_t_;
+  mutable std::vector<complex> psih_t_;
   std::vector<complex> b0_;
   std::vector<double> omega_;
 };

@@ -58,14 +58,14 @@ class wave_model_secondorderode final : public wave_model {
   wave_model_secondorderode& operator=(const wave_model_secondorderode&) = delete;
 
   void step(double tout) override;
-  std::vector<double> get_eta() override;
-  std::vector<double> get_psi() override;
-  std::vector<double> get_eta_t() override;
-  std::vector<double> get_psi_t() override;
-  std::vector<complex> get_etah() override;
-  std::vector<complex> get_psih() override;
-  std::vector<complex> get_etah_t() override;
-  std::vector<complex> get_psih_t() override;
+  std::vector<double> get_eta() const override;
+  std::vector<double> get_psi() const override;
+  std::vector<double> get_eta_t() const override;
+  std::vector<double> get_psi_t() const override;
+  std::vector<complex> get_etah() const override;
+  std::vector<complex> get_psih() const override;
+  std::vector<complex> get_etah_t() const override;
+  std::vector<complex> get_psih_t() const override;
 
   // The right-hand side on the packed state y = [eta; psi] (2 nx ny values):
   // yp = [d eta/dt; d psi/dt]. Counts its calls for the current step.
@@ -75,9 +75,10 @@ class wave_model_secondorderode final : public wave_model {
            std::span<double> psi_t);
 
   ode_solver& solver() { return *solver_; }
-  wave_model_linear& linear_model() { return soode_linear_model; }
+  const wave_model_linear& linear_model() const { return soode_linear_model; }
   std::int64_t rhs_call_count() const { return soode_rhs_call_count; }
 
+ private:
   // Wavenumbers of the extended half spectrum (nxh_ext, ny_ext) that the
   // right-hand side multiplies with: |k|, tanh(|k| h) (1 over infinite
   // depth), kx and ky with the Nyquist column and row of an even count zero.
@@ -86,7 +87,6 @@ class wave_model_secondorderode final : public wave_model {
   std::vector<double> soode_kx;
   std::vector<double> soode_ky;
 
- private:
   fft_layer& fft_;
   // The model's own companion linear solution, brought to every evaluation
   // time (not the companion the program steps for the kinematics).
@@ -96,14 +96,18 @@ class wave_model_secondorderode final : public wave_model {
 
   // The state as the integrator holds it, so a step integrates it in place.
   std::vector<double> y_, yp_;  // [eta; psi] and [eta_t; psi_t]
-  std::span<double> eta() { return {y_.data(), std::size_t(n)}; }
-  std::span<double> psi() { return {y_.data() + n, std::size_t(n)}; }
-  std::span<double> eta_t() { return {yp_.data(), std::size_t(n)}; }
-  std::span<double> psi_t() { return {yp_.data() + n, std::size_t(n)}; }
-  std::vector<complex> etah_;
-  std::vector<complex> psih_;
-  std::vector<complex> etah_t_;
-  std::vector<complex> psih_t_;
+  std::span<double> eta() { return std::span<double>(y_).first(std::size_t(n())); }
+  std::span<double> psi() { return std::span<double>(y_).subspan(std::size_t(n())); }
+  std::span<double> eta_t() { return std::span<double>(yp_).first(std::size_t(n())); }
+  std::span<double> psi_t() { return std::span<double>(yp_).subspan(std::size_t(n())); }
+  std::span<const double> eta() const { return std::span<const double>(y_).first(std::size_t(n())); }
+  std::span<const double> psi() const { return std::span<const double>(y_).subspan(std::size_t(n())); }
+  std::span<const double> eta_t() const { return std::span<const double>(yp_).first(std::size_t(n())); }
+  std::span<const double> psi_t() const { return std::span<const double>(yp_).subspan(std::size_t(n())); }
+  mutable std::vector<complex> etah_;  // caches of the spectral getters
+  mutable std::vector<complex> psih_;
+  mutable std::vector<complex> etah_t_;
+  mutable std::vector<complex> psih_t_;
 
   // Pre-sized work arrays of one right-hand-side evaluation.
   struct workspace {

@@ -24,29 +24,28 @@ class counting_model final : public wave_model {
  public:
   counting_model(const spectral_setup& s, std::vector<complex> b0) : inner_(s.sim, s.ext, b0, s.layer) {
     init_base(s.sim, s.ext);
-    t = inner_.t;
+    set_state(inner_.t(), inner_.status(), fields::none);
   }
   void step(double time) override {
     inner_.step(time);
-    t = inner_.t;
-    status = inner_.status;
+    set_state(inner_.t(), inner_.status(), fields::none);
   }
-  std::vector<double> get_eta() override { return inner_.get_eta(); }
-  std::vector<double> get_psi() override { return inner_.get_psi(); }
-  std::vector<double> get_eta_t() override { return inner_.get_eta_t(); }
-  std::vector<double> get_psi_t() override { return inner_.get_psi_t(); }
-  std::vector<complex> get_etah() override {
+  std::vector<double> get_eta() const override { return inner_.get_eta(); }
+  std::vector<double> get_psi() const override { return inner_.get_psi(); }
+  std::vector<double> get_eta_t() const override { return inner_.get_eta_t(); }
+  std::vector<double> get_psi_t() const override { return inner_.get_psi_t(); }
+  std::vector<complex> get_etah() const override {
     ++spectrum_calls;
     return inner_.get_etah();
   }
-  std::vector<complex> get_psih() override {
+  std::vector<complex> get_psih() const override {
     ++spectrum_calls;
     return inner_.get_psih();
   }
-  std::vector<complex> get_etah_t() override { return inner_.get_etah_t(); }
-  std::vector<complex> get_psih_t() override { return inner_.get_psih_t(); }
+  std::vector<complex> get_etah_t() const override { return inner_.get_etah_t(); }
+  std::vector<complex> get_psih_t() const override { return inner_.get_psih_t(); }
 
-  int spectrum_calls = 0;
+  mutable int spectrum_calls = 0;
 
  private:
   wave_model_linear inner_;
@@ -129,8 +128,8 @@ TEST(LinearKinematics, SurfaceLevelHandsOutTheModelsOwnQuantities) {
     EXPECT_EQ(kin.get_psi_t(z), model.get_psi_t());
   }
   // The surface requests leave the level cache untouched.
-  EXPECT_EQ(kin.z_psih, kinematics::no_level);
-  EXPECT_EQ(kin.z_psi, kinematics::no_level);
+  EXPECT_FALSE(kin.psih_level().has_value());
+  EXPECT_FALSE(kin.psi_level().has_value());
 }
 
 TEST(LinearKinematics, LevelCacheComputesOncePerUpdate) {
@@ -189,16 +188,17 @@ TEST(KinematicsFramework, ExtendedFieldsAreTheInterpolatedSurfaceFields) {
   model.step(2.0);
   kinematics_linear kin(s.sim, s.ext, model, s.layer);
   kin.update(2.0);
-  EXPECT_FALSE(kin.psih_ext_valid);
+  EXPECT_FALSE(kin.is_filled(kinematics::extended::psih));
   EXPECT_EQ(kin.psi_ext(), s.layer.interpolate_to_ext(model.get_psi()));
-  EXPECT_TRUE(kin.psih_ext_valid);
+  EXPECT_TRUE(kin.is_filled(kinematics::extended::psih));
   EXPECT_EQ(kin.psih_ext(), s.layer.forward_to_ext(model.get_psi()));
   EXPECT_EQ(kin.eta_ext(), s.layer.interpolate_to_ext(model.get_eta()));
   EXPECT_EQ(kin.eta_t_ext(), s.layer.interpolate_to_ext(model.get_eta_t()));
   EXPECT_EQ(kin.psi_t_ext(), s.layer.interpolate_to_ext(model.get_psi_t()));
   EXPECT_EQ(kin.energy(), model.energy());
   kin.update(2.0);
-  EXPECT_FALSE(kin.psih_ext_valid || kin.psi_ext_valid || kin.eta_ext_valid);
+  EXPECT_FALSE(kin.is_filled(kinematics::extended::psih) || kin.is_filled(kinematics::extended::psi) ||
+               kin.is_filled(kinematics::extended::eta));
 }
 
 TEST(KinematicsFramework, UpdateAtAnotherTimeThanTheModelsStops) {

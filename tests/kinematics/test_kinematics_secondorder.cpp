@@ -73,7 +73,7 @@ TEST(SecondOrderKinematics, IntegratedModelGivesTheSamePotential) {
   wave_model_linear companion(s.sim, s.ext, sea.b0(), s.layer);
   kinematics_secondorder kin(s.sim, s.ext, *model, companion, s.layer);
   model->step(3.5);
-  ASSERT_EQ(model->status, 2);
+  ASSERT_EQ(model->status(), wave_model::step_outcome::done);
   companion.step(3.5);
   kin.update(3.5);
   for (double z : {0.0, -2.0}) {

@@ -88,8 +88,8 @@ TEST_F(KinematicsStokesCache, LevelCacheHoldsUntilTheNextUpdate) {
   kinematics_stokes kin(sim, model, 0.1, 1.0, 0.0, 5, layer);
   kin.update(0.0);
   const auto phih = kin.get_psih(-1.0);
-  EXPECT_EQ(kin.z_psi, -1.0);
-  const auto phi = kin.psi_cache;
+  EXPECT_EQ(kin.psi_level(), -1.0);
+  const auto phi = kin.get_psi(-1.0);
   const auto phi_t0 = kin.get_psi_t(0.0);
   model.step(1.5);  // not yet followed by an update
   EXPECT_EQ(kin.get_psi(-1.0), phi);
@@ -97,11 +97,25 @@ TEST_F(KinematicsStokesCache, LevelCacheHoldsUntilTheNextUpdate) {
   EXPECT_EQ(kin.get_psi_t(-0.0), phi_t0);
   EXPECT_NE(kin.get_psi(-2.0), phi);
   kin.update(1.5);
-  EXPECT_EQ(kin.z_psi, kinematics::no_level);
+  EXPECT_FALSE(kin.psi_level().has_value());
   EXPECT_NE(kin.get_psi(-1.0), phi);
   model.step(0.0);
   kin.update(0.0);
   EXPECT_EQ(kin.get_psih(-1.0), phih);
+}
+
+// A new object caches nothing, at z = 0 neither: evaluated before its first
+// update it answers from the theory, not from an empty cache.
+TEST_F(KinematicsStokesCache, NewObjectCachesNoLevel) {
+  wave_model_stokes model(sim, 0.1, 1.0, 0.0, 5, layer);
+  const kinematics_stokes fresh(sim, model, 0.1, 1.0, 0.0, 5, layer);
+  EXPECT_FALSE(fresh.psi_level() || fresh.psih_level() || fresh.psi_t_level() || fresh.psih_t_level());
+  const auto phi = fresh.get_psi(0.0), phi_t = fresh.get_psi_t(0.0);
+  kinematics_stokes updated(sim, model, 0.1, 1.0, 0.0, 5, layer);
+  updated.update(0.0);
+  EXPECT_EQ(phi, updated.get_psi(0.0));
+  EXPECT_EQ(phi_t, updated.get_psi_t(0.0));
+  EXPECT_NE(phi, std::vector<double>(phi.size(), 0.0));
 }
 
 TEST(KinematicsStokesErrors, BadAmplitudeOrOrder) {

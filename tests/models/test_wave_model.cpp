@@ -27,12 +27,8 @@ constexpr double pi = 3.141592653589793;
 // spectra are the forward transforms of the fields when a grid is set up.
 class fixed_state_model final : public wave_model {
  public:
+  // A field without a grid: the statistics need only the elevation.
   fixed_state_model(std::vector<double> eta, std::vector<double> psi = {}) : eta_(std::move(eta)), psi_(std::move(psi)) {
-    nx = static_cast<std::int64_t>(eta_.size());
-    ny = 1;
-    n = nx;
-    nxh = nx / 2 + 1;
-    ndim = 1;
     if (psi_.empty()) psi_.assign(eta_.size(), 0.0);
   }
   fixed_state_model(const spectral_setup& s, std::vector<double> eta, std::vector<double> psi)
@@ -40,15 +36,15 @@ class fixed_state_model final : public wave_model {
     init_base(s.sim, s.sim);
   }
 
-  void step(double time) override { t = time; }
-  std::vector<double> get_eta() override { return eta_; }
-  std::vector<double> get_psi() override { return psi_; }
-  std::vector<double> get_eta_t() override { return std::vector<double>(eta_.size(), 0.0); }
-  std::vector<double> get_psi_t() override { return std::vector<double>(eta_.size(), 0.0); }
-  std::vector<complex> get_etah() override { return layer_->forward(eta_); }
-  std::vector<complex> get_psih() override { return layer_->forward(psi_); }
-  std::vector<complex> get_etah_t() override { return {}; }
-  std::vector<complex> get_psih_t() override { return {}; }
+  void step(double time) override { set_state(time, step_outcome::done, fields::none); }
+  std::vector<double> get_eta() const override { return eta_; }
+  std::vector<double> get_psi() const override { return psi_; }
+  std::vector<double> get_eta_t() const override { return std::vector<double>(eta_.size(), 0.0); }
+  std::vector<double> get_psi_t() const override { return std::vector<double>(eta_.size(), 0.0); }
+  std::vector<complex> get_etah() const override { return layer_->forward(eta_); }
+  std::vector<complex> get_psih() const override { return layer_->forward(psi_); }
+  std::vector<complex> get_etah_t() const override { return {}; }
+  std::vector<complex> get_psih_t() const override { return {}; }
 
  private:
   fft_layer* layer_ = nullptr;
@@ -199,7 +195,7 @@ TEST(WriteSnapshot, OneDimensionalHeaderAndRecords) {
   const spectral_setup s(5, 1, 10.0, 0.0, -1.0);
   std::vector<double> eta = {0.1, -0.2, 1.0 / 3.0, 4e-17, 5.0}, psi = {1.0, 2.0, 3.0, 4.0, -1e300};
   fixed_state_model m(s, eta, psi);
-  m.t = 12.345;
+  m.step(12.345);
   testing_support::write_file("run.dat", std::string(10000, 'x'));  // replaced, not appended to
   m.write_snapshot("run   ", s.sim, 3);
   const auto lines = lines_of("run.dat");
@@ -237,7 +233,7 @@ TEST(WriteSnapshot, TwoDimensionalHeaderAndColumnMajorPointOrder) {
     psi[q] = -1.0 * q;
   }
   fixed_state_model m(s, eta, psi);
-  m.t = -2.0;
+  m.step(-2.0);
   m.write_snapshot("snap", s.sim, 7);
   const auto lines = lines_of("snap.dat");
   ASSERT_EQ(lines.size(), 12u + 6u);
@@ -266,7 +262,7 @@ TEST(WriteSnapshot, WideValuesTurnIntoAsterisks) {
   testing_support::work_dir dir;
   const spectral_setup s(4, 1, 1e-3, 0.0, -1.0);  // kxmax = 4 pi / 1e-3 > 10000
   fixed_state_model m(s, std::vector<double>(4), std::vector<double>(4));
-  m.t = 1.0e6;
+  m.step(1.0e6);
   m.write_snapshot("wide", s.sim, 123456);
   const auto lines = lines_of("wide.dat");
   EXPECT_EQ(lines[0], "! Time for snapshot: t = *********");

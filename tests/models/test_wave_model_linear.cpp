@@ -40,14 +40,14 @@ TEST_P(LinearSingleWave, ProgressiveWaveWithLinearDispersion) {
   std::vector<complex> b0(s.full());
   b0[s.full_bin(mx, my)] = std::polar(A / (2.0 * std::sqrt(omega / (2.0 * g))), phi);
   wave_model_linear m(s.sim, s.ext, b0, s.layer);
-  EXPECT_EQ(m.status, 2);
-  EXPECT_EQ(m.nx_ext, s.ext.nx);
+  EXPECT_EQ(m.status(), wave_model::step_outcome::done);
+  EXPECT_EQ(m.nx_ext(), s.ext.nx);
 
   const std::vector<double> x = s.sim.get_x(), y = s.sim.get_y();
   for (double t : {0.0, 3.7, 250.0, -41.3}) {
     m.step(t);
-    EXPECT_EQ(m.t, t);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.t(), t);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     const auto eta = m.get_eta(), psi = m.get_psi(), eta_t = m.get_eta_t(), psi_t = m.get_psi_t();
     for (std::size_t q = 0; q < s.full(); ++q) {
       const double th = kx * x[q] + ky * y[q] - omega * t + phi;
@@ -111,11 +111,9 @@ TEST(LinearModel, StateDependsOnlyOnTheRequestedTime) {
 TEST(LinearModel, CachesFollowTheStep) {
   const spectral_setup s(16, 1, 30.0, 0.0, -1.0);
   wave_model_linear m(s.sim, s.ext, random_amplitudes(s.full(), 2), s.layer);
-  const auto flags = [&] {
-    return std::vector<bool>{m.eta_valid,  m.psi_valid,  m.eta_t_valid,  m.psi_t_valid,
-                             m.etah_valid, m.psih_valid, m.etah_t_valid, m.psih_t_valid};
-  };
-  const std::vector<bool> after_step = {false, false, false, false, true, true, false, false};
+  using fields = wave_model::fields;
+  const auto flags = [&] { return m.valid_fields(); };
+  const fields after_step = fields::etah | fields::psih;
   EXPECT_EQ(flags(), after_step);
   m.get_eta();
   m.get_psi();
@@ -123,7 +121,7 @@ TEST(LinearModel, CachesFollowTheStep) {
   m.get_psi_t();
   m.get_etah_t();
   m.get_psih_t();
-  EXPECT_EQ(flags(), (std::vector<bool>{true, true, true, false, true, true, false, false}));
+  EXPECT_EQ(flags(), fields::eta | fields::psi | fields::eta_t | fields::etah | fields::psih);
   // Stepping to the same time again keeps the spectra and drops the caches.
   const auto etah = m.get_etah();
   m.step(0.0);

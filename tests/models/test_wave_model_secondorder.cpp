@@ -35,11 +35,11 @@ TEST_P(SecondOrderModelInTime, FollowsTheSecondOrderSolution) {
   const spectral_setup s(c.nx, c.ny, 100.0, 60.0, c.h);
   const second_order_sea sea{s, c.modes};
   auto m = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0(), s.layer);
-  EXPECT_EQ(m->status, 2);
+  EXPECT_EQ(m->status(), wave_model::step_outcome::done);
   for (double t : {0.0, 7.3, 2.1, -40.0, 300.5}) {
     m->step(t);
-    EXPECT_EQ(m->t, t);
-    EXPECT_EQ(m->status, 2);
+    EXPECT_EQ(m->t(), t);
+    EXPECT_EQ(m->status(), wave_model::step_outcome::done);
     std::vector<complex> etah, psih, etah_t, psih_t;
     sea.spectra(t, etah, psih);
     sea.spectra(t, etah_t, psih_t, true, true);

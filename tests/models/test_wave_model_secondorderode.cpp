@@ -94,7 +94,7 @@ TEST_P(SecondOrderOdeRhs, IsSatisfiedByTheAnalyticSecondOrderSea) {
     exact->step(t);
     const auto want_eta_t = exact->get_eta_t(), want_psi_t = exact->get_psi_t();
     ode->rhs(t, exact->get_eta(), exact->get_psi(), eta_t, psi_t);
-    EXPECT_EQ(ode->linear_model().t, t);
+    EXPECT_EQ(ode->linear_model().t(), t);
     EXPECT_LT(max_diff(eta_t, want_eta_t), 1e-12 * max_abs(want_eta_t)) << "t = " << t;
     EXPECT_LT(max_diff(psi_t, want_psi_t), 1e-12 * max_abs(want_psi_t)) << "t = " << t;
   }
@@ -119,8 +119,8 @@ TEST_P(SecondOrderOdeModel, FollowsTheAnalyticModelForwardAndBackward) {
   for (bool backward : {false, true}) {
     config().negative_tmax = backward;
     auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-13, 1e-11, 0.1, s.layer);
-    EXPECT_EQ(ode->rhs_call_total, 0);
-    EXPECT_EQ(ode->status, 0);
+    EXPECT_EQ(ode->rhs_call_total(), 0);
+    EXPECT_EQ(ode->status(), wave_model::step_outcome::not_stepped);
     // The initial state is the analytic second-order field and its derivative.
     exact->step(0.0);
     EXPECT_LT(max_diff(ode->get_eta(), exact->get_eta()), 1e-14 * scale_eta);
@@ -130,9 +130,9 @@ TEST_P(SecondOrderOdeModel, FollowsTheAnalyticModelForwardAndBackward) {
       const double target = backward ? -t : t;
       ode->step(target);
       calls += ode->rhs_call_count();
-      ASSERT_EQ(ode->status, 2);
-      EXPECT_EQ(ode->t, target);
-      EXPECT_EQ(ode->linear_model().t, target);
+      ASSERT_EQ(ode->status(), wave_model::step_outcome::done);
+      EXPECT_EQ(ode->t(), target);
+      EXPECT_EQ(ode->linear_model().t(), target);
       exact->step(target);
       EXPECT_LT(max_diff(ode->get_eta(), exact->get_eta()), 1e-8 * scale_eta) << "t = " << target;
       EXPECT_LT(max_diff(ode->get_psi(), exact->get_psi()), 1e-8 * scale_psi) << "t = " << target;
@@ -140,7 +140,7 @@ TEST_P(SecondOrderOdeModel, FollowsTheAnalyticModelForwardAndBackward) {
       const auto want = exact->get_etah_t();
       for (std::size_t q = 0; q < want.size(); ++q) ASSERT_NEAR(std::abs(etah_t[q] - want[q]), 0.0, 1e-7 * scale_eta);
     }
-    EXPECT_EQ(ode->rhs_call_total, calls);
+    EXPECT_EQ(ode->rhs_call_total(), calls);
     EXPECT_GT(calls, 0);
   }
 }
@@ -254,19 +254,19 @@ TEST(SecondOrderOdeModel, RepeatedStepAfterAToleranceRaiseContinues) {
   auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0, s.layer);
   auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-30, 1e-30, 0.1, s.layer);
   ode->step(2.0);
-  ASSERT_EQ(ode->status, 3);
-  EXPECT_LT(ode->t, 2.0);
-  EXPECT_GT(std::max(ode->relerr, ode->abserr), 1e-30);
-  double reached = ode->t;
+  ASSERT_EQ(ode->status(), wave_model::step_outcome::tolerances_raised);
+  EXPECT_LT(ode->t(), 2.0);
+  EXPECT_GT(std::max(ode->relerr(), ode->abserr()), 1e-30);
+  double reached = ode->t();
   for (int retry = 0; retry < 5; ++retry) {
     ode->step(2.0);
-    ASSERT_EQ(ode->status, 3);
-    EXPECT_GT(ode->t, reached);
-    EXPECT_LT(ode->t, 2.0);
-    reached = ode->t;
-    EXPECT_EQ(ode->linear_model().t, reached);
-    EXPECT_EQ(ode->relerr, ode->solver().relerr());
-    EXPECT_EQ(ode->abserr, ode->solver().abserr());
+    ASSERT_EQ(ode->status(), wave_model::step_outcome::tolerances_raised);
+    EXPECT_GT(ode->t(), reached);
+    EXPECT_LT(ode->t(), 2.0);
+    reached = ode->t();
+    EXPECT_EQ(ode->linear_model().t(), reached);
+    EXPECT_EQ(ode->relerr(), ode->solver().relerr());
+    EXPECT_EQ(ode->abserr(), ode->solver().abserr());
     exact->step(reached);
     EXPECT_LT(max_diff(ode->get_eta(), exact->get_eta()), 1e-12 * max_abs(exact->get_eta()));
   }
@@ -285,7 +285,7 @@ TEST(SecondOrderOdeModel, FixedStepIntegration) {
   EXPECT_FALSE(fixed->filtering());
   EXPECT_FALSE(fixed->energy_pumping());
   ode->step(3.0);
-  ASSERT_EQ(ode->status, 2);
+  ASSERT_EQ(ode->status(), wave_model::step_outcome::done);
   auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0, s.layer);
   exact->step(3.0);
   // Fifth-order steps of omega dt < 0.1: a global error near 1e-9 of the amplitude.

@@ -47,8 +47,8 @@ TEST_P(WaveModelStokes, FieldsAndSpectraAreTheTheoryOnTheGrid) {
   for (double t : {0.0, 3.3, -1.7}) {
     SCOPED_TRACE("t = " + std::to_string(t));
     if (t != 0.0) m.step(t);
-    EXPECT_EQ(m.t, t);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.t(), t);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     const auto eta = m.get_eta(), psi = m.get_psi(), eta_t = m.get_eta_t(), psi_t = m.get_psi_t();
     for (std::int64_t i = 0; i < nx; ++i)
       for (std::int64_t j = 0; j < ny; ++j) {
@@ -102,16 +102,15 @@ class WaveModelStokesCaches : public testing::Test {
 // and psi are valid; a spectrum of a time derivative fills the field first.
 TEST_F(WaveModelStokesCaches, StepLeavesOnlyTheStateValid) {
   wave_model_stokes m(sim, 0.1, 1.0, 0.0, 5, layer);
-  auto only_state_valid = [&] {
-    return m.eta_valid && m.psi_valid && !m.eta_t_valid && !m.psi_t_valid && !m.etah_valid && !m.psih_valid &&
-           !m.etah_t_valid && !m.psih_t_valid;
-  };
+  using fields = wave_model::fields;
+  auto only_state_valid = [&] { return m.valid_fields() == (fields::eta | fields::psi); };
   EXPECT_TRUE(only_state_valid());
   const auto etah_t = m.get_etah_t();
-  EXPECT_TRUE(m.eta_t_valid && m.etah_t_valid);
-  EXPECT_FALSE(m.psi_t_valid || m.etah_valid);
+  EXPECT_TRUE(m.is_valid(fields::eta_t | fields::etah_t));
+  EXPECT_FALSE(m.is_valid(fields::psi_t));
+  EXPECT_FALSE(m.is_valid(fields::etah));
   const auto psih_t = m.get_psih_t();
-  EXPECT_TRUE(m.psi_t_valid && m.psih_t_valid);
+  EXPECT_TRUE(m.is_valid(fields::psi_t | fields::psih_t));
 
   m.step(0.0);
   EXPECT_TRUE(only_state_valid());
