@@ -122,10 +122,12 @@ void refuse_input_as_wave_data(const run_objects& run) {
 
 void build_model(run_objects& run, initial_condition* ic) {
   auto& c = config();
+  // The models and the kinematics transform on the run's layer, the one
+  // set_up_numerics made.
+  fft_layer& layer = fft();
   if (c.SOLVER == "Stokes") {
-    auto model = std::make_unique<wave_model_stokes>(run.simulation, c.AC, c.KCX, c.KCY, c.STOKES_ORDER);
-    run.kin = std::make_unique<kinematics_stokes>(
-        kinematics_stokes::constructor(run.simulation, *model, c.AC, c.KCX, c.KCY, c.STOKES_ORDER));
+    auto model = std::make_unique<wave_model_stokes>(run.simulation, c.AC, c.KCX, c.KCY, c.STOKES_ORDER, layer);
+    run.kin = std::make_unique<kinematics_stokes>(run.simulation, *model, c.AC, c.KCX, c.KCY, c.STOKES_ORDER, layer);
     run.model = std::move(model);
     return;
   }
@@ -136,24 +138,22 @@ void build_model(run_objects& run, initial_condition* ic) {
   }
   if (c.SOLVER == "Linear") {
     auto a = ic->get_amplitudes();
-    run.model = std::make_unique<wave_model_linear>(run.simulation, run.extended, a);
-    run.kin = std::make_unique<kinematics_linear>(
-        kinematics_linear::constructor(run.simulation, run.extended, *run.model));
+    run.model = std::make_unique<wave_model_linear>(run.simulation, run.extended, a, layer);
+    run.kin = std::make_unique<kinematics_linear>(run.simulation, run.extended, *run.model, layer);
     return;
   }
   if (c.SOLVER == "SecondOrder" || c.SOLVER == "SecondOrderODE") {
     // The linear companion starts from the same amplitudes; the second-order
     // kinematics needs it at every output instant.
     auto a = ic->get_amplitudes();
-    run.companion = std::make_unique<wave_model_linear>(run.simulation, run.extended, a);
+    run.companion = std::make_unique<wave_model_linear>(run.simulation, run.extended, a, layer);
     a = ic->get_amplitudes();
     if (c.SOLVER == "SecondOrder")
-      run.model = std::make_unique<wave_model_secondorder>(run.simulation, run.extended, a);
+      run.model = std::make_unique<wave_model_secondorder>(run.simulation, run.extended, a, layer);
     else
       run.model = std::make_unique<wave_model_secondorderode>(run.simulation, run.extended, a, c.ODESOLVER.view(),
-                                                              c.ABST, c.RELT, c.DT);
-    run.kin = std::make_unique<kinematics_secondorder>(
-        kinematics_secondorder::constructor(run.simulation, run.extended, *run.model, *run.companion));
+                                                              c.ABST, c.RELT, c.DT, layer);
+    run.kin = std::make_unique<kinematics_secondorder>(run.simulation, run.extended, *run.model, *run.companion, layer);
     return;
   }
   if (c.SOLVER == "HOSM") {
@@ -162,7 +162,7 @@ void build_model(run_objects& run, initial_condition* ic) {
       // The elevation and surface potential of the second-order solution at
       // t = 0; the temporary model is gone before the HOSM model is built.
       const auto a = ic->get_amplitudes();
-      wave_model_secondorder start(run.simulation, run.extended, a);
+      wave_model_secondorder start(run.simulation, run.extended, a, layer);
       eta = start.get_eta();
       psi = start.get_psi();
     } else {
@@ -171,8 +171,8 @@ void build_model(run_objects& run, initial_condition* ic) {
     run.model = std::make_unique<wave_model_hosm>(run.simulation, run.extended, c.M, eta, psi, c.ODESOLVER.view(),
                                                   c.ABST, c.RELT, c.DT, c.BREAKING, run_state().influx_active != 0,
                                                   c.VARDEPTH, ic->peak_omega());
-    run.kin = std::make_unique<kinematics_hosm_accurate>(
-        kinematics_hosm_accurate::constructor(run.simulation, run.extended, *run.model, c.M, c.H2_NSTEP));
+    run.kin = std::make_unique<kinematics_hosm_accurate>(run.simulation, run.extended, *run.model, c.M, c.H2_NSTEP,
+                                                         layer);
     return;
   }
   io::write_free(io::output_unit,

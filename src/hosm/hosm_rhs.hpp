@@ -54,6 +54,7 @@
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
 
+
 class hosm_rhs {
  public:
   // order: the largest M a call may ask for (the model's order).
@@ -102,12 +103,28 @@ class hosm_rhs {
   std::size_t ext_half_size() const { return nh_ext_; }
 
  private:
+  // A wavenumber array row by row: row q's values start at entry start (row
+  // 0's when they are the same) or, when uniform, are that one value.
+  struct wavenumber_row {
+    std::size_t start;
+    bool uniform;
+  };
+  static std::vector<wavenumber_row> wavenumber_rows(const std::vector<double>& k,
+                                                     std::size_t row_length);
+  std::vector<wavenumber_row> kx_rows_, ky_rows_;
+  // The field of i k times a padded extended spectrum (rows: those of k).
   void derivative(std::span<const complex> spectrum, const std::vector<double>& k,
-                  std::span<double> out);
-  void nonlinear_terms(std::span<const double> w_order, std::int32_t M,
+                  const std::vector<wavenumber_row>& rows, std::span<double> out);
+  // vertical_velocity, on a padded psih_ext when padded; without last_sums
+  // the last order's Taylor sums are left to nonlinear_terms (its derivative
+  // fields in d_fields_).
+  void vertical_velocity_recursion(std::span<const double> eta_ext, std::span<const complex> psih_ext,
+                                   std::int32_t M, std::span<double> w_order, bool padded, bool last_sums);
+  void nonlinear_terms(std::span<double> w_order, std::int32_t M,
                        std::span<const double> eta_x, std::span<const double> psi_x,
                        std::span<const double> eta_y, std::span<const double> psi_y,
-                       std::span<double> n_eta, std::span<double> n_psi);
+                       std::span<double> n_eta, std::span<double> n_psi,
+                       std::span<const double> eta_ext, bool last_sums);
 
   void add_breaking_terms(double t, std::int32_t model, std::int32_t M);
 
@@ -129,6 +146,20 @@ class hosm_rhs {
   std::vector<double> linear_w_;
   std::vector<double> inv_fact_;  // 1/n!, n = 0..order
   std::vector<double> partial_;   // per-point partial sums of W_m
+  // Entries of each row of a padded extended half spectrum that the padding
+  // fills from the simulation grid's modes (the rest are zero).
+  std::vector<std::size_t> padded_row_filled_;
+  // The padding as runs of simulation-grid modes copied to the extended half
+  // spectrum, halved `halvings` times (none: the FFT layer pads).
+  struct pad_run {
+    std::size_t to, from, count;
+    int halvings;
+  };
+  std::vector<pad_run> pad_runs_;
+  // R = the padded A; its zeros are written only when zeros (else R holds
+  // them already).
+  void pad_by_runs(const complex* A, complex* R, bool zeros) const;
+  void pad_spectrum(std::span<const complex> A, std::span<complex> R, bool zeros);
   std::vector<const double*> w_fields_;  // the M fields of w_order
   std::vector<const double*> d_fields_;  // derivative fields of one order
 
@@ -146,13 +177,18 @@ class hosm_rhs {
   struct workspace {
     buffer<complex> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
     buffer<complex> w1_h;                          // W_1 restricted (influx, variable depth)
-    buffer<double> w1;                             // W_1 on the simulation grid (influx)
+    buffer<double> w1;                          // W_1 on the simulation grid (influx)
     buffer<complex> etah_ext, psih_ext, spec;      // extended half spectra
-    buffer<complex> phih;                          // phi^(2..order) at z = 0
-    buffer<double> eta_ext, d, phi_next;           // d: derivative fields D_2..D_M
-    buffer<double> w_order, n_eta, n_psi, eta_x, psi_x, eta_y, psi_y;
+    buffer<complex> phih;                          // phi^(2..order-1) at z = 0
+    // d: derivative fields D_2..D_M, the next potential in D_(m+1); the
+    // first two hold the nonlinear terms once the last order's Taylor sums
+    // have read them (n_eta, n_psi), so there are two at least.
+    buffer<double> eta_ext, d;
+    buffer<double> w_order, eta_x, psi_x, eta_y, psi_y;
     // Breaking (one-dimensional grids): d eta/dt before weighting, the
     // model-4 term, the second x derivatives of model 5.
     buffer<double> eta_t_ext, breaking_term, eta_xx, psi_xx;
   } ws_;
+  std::span<double> n_eta() const { return {ws_.d.data(), n_ext_}; }
+  std::span<double> n_psi() const { return {ws_.d.data() + n_ext_, n_ext_}; }
 };

@@ -2,25 +2,35 @@
 
 namespace {
 
-// Order is a compile-time m for the common orders so the loop over the
-// points vectorises.
-template <std::int32_t Order>
-void taylor_pass(std::int32_t m_runtime, std::size_t ne, const double* eta, const double* const* d,
-                 const double* inv_fact, double* w, double* next) {
-  const std::int32_t m = Order > 0 ? Order : m_runtime;
+// One pass over the points. Order is a compile-time m for the common orders
+// so the loop over the points vectorises; the fields do not overlap across
+// points (w may be d[0], at the same point), which the loop asserts to the
+// compiler instead of testing it at run time.
+template <std::int32_t Order, bool WithW, bool WithNext>
+KEPLI_HOSM_VECTOR_CLONES void taylor_pass(std::int32_t m_runtime, std::size_t ne, const double* eta,
+                                          const double* const* d, const double* inv_fact, double* w,
+                                          double* next) {
+#pragma GCC ivdep
   for (std::size_t i = 0; i < ne; ++i) {
-    const double e = eta[i];
-    double p = e;  // eta^(n-1) for the w term of n = 2, ...
-    double acc_w = d[0][i];
-    double acc_phi = -(e * d[0][i]);
-    for (std::int32_t n = 2; n <= m; ++n) {
-      acc_w += (p * inv_fact[n - 1]) * d[n - 1][i];
-      p *= e;
-      acc_phi -= (p * inv_fact[n]) * d[n - 1][i];
-    }
-    w[i] = acc_w;
-    if (next) next[i] = acc_phi;
+    double wi, ni;
+    taylor_sums_at<Order, WithNext>(m_runtime, i, eta[i], d, inv_fact, wi, ni);
+    if constexpr (WithW) w[i] = wi;
+    if constexpr (WithNext) next[i] = ni;
   }
+}
+
+template <std::int32_t Order>
+void taylor_order(std::int32_t m, std::size_t ne, const double* eta, const double* const* d,
+                  const double* inv_fact, double* w, double* next) {
+  // Order 1 in place: w is d[0] already, only the next potential is new.
+  if (m == 1 && w == d[0]) {
+    if (next) taylor_pass<Order, false, true>(m, ne, eta, d, inv_fact, w, next);
+    return;
+  }
+  if (next)
+    taylor_pass<Order, true, true>(m, ne, eta, d, inv_fact, w, next);
+  else
+    taylor_pass<Order, true, false>(m, ne, eta, d, inv_fact, w, next);
 }
 
 }  // namespace
@@ -28,14 +38,14 @@ void taylor_pass(std::int32_t m_runtime, std::size_t ne, const double* eta, cons
 void taylor_sums(std::int32_t m, std::size_t ne, const double* eta, const double* const* d,
                  const double* inv_fact, double* w, double* next) {
   switch (m) {
-    case 1: return taylor_pass<1>(m, ne, eta, d, inv_fact, w, next);
-    case 2: return taylor_pass<2>(m, ne, eta, d, inv_fact, w, next);
-    case 3: return taylor_pass<3>(m, ne, eta, d, inv_fact, w, next);
-    case 4: return taylor_pass<4>(m, ne, eta, d, inv_fact, w, next);
-    case 5: return taylor_pass<5>(m, ne, eta, d, inv_fact, w, next);
-    case 6: return taylor_pass<6>(m, ne, eta, d, inv_fact, w, next);
-    case 7: return taylor_pass<7>(m, ne, eta, d, inv_fact, w, next);
-    case 8: return taylor_pass<8>(m, ne, eta, d, inv_fact, w, next);
-    default: return taylor_pass<0>(m, ne, eta, d, inv_fact, w, next);
+    case 1: return taylor_order<1>(m, ne, eta, d, inv_fact, w, next);
+    case 2: return taylor_order<2>(m, ne, eta, d, inv_fact, w, next);
+    case 3: return taylor_order<3>(m, ne, eta, d, inv_fact, w, next);
+    case 4: return taylor_order<4>(m, ne, eta, d, inv_fact, w, next);
+    case 5: return taylor_order<5>(m, ne, eta, d, inv_fact, w, next);
+    case 6: return taylor_order<6>(m, ne, eta, d, inv_fact, w, next);
+    case 7: return taylor_order<7>(m, ne, eta, d, inv_fact, w, next);
+    case 8: return taylor_order<8>(m, ne, eta, d, inv_fact, w, next);
+    default: return taylor_order<0>(m, ne, eta, d, inv_fact, w, next);
   }
 }

@@ -9,12 +9,47 @@
 //   w    = sum_{n=1..m} eta^(n-1)/(n-1)! d[n-1]       (vertical velocity of order m)
 //   next = -sum_{n=1..m} eta^n/n! d[n-1]              (potential of order m+1 at z = 0)
 //
-// w may be d[0] itself (it is read before it is written at each point).
-// next may be null when no next order is wanted. inv_fact holds 1/n!,
-// n = 0..m. Powers of eta by repeated multiplication.
+// w may be d[0] itself (it is read before it is written at each point; for
+// m = 1 it is then left as it is). next may be null when no next order is
+// wanted. inv_fact holds 1/n!, n = 0..m. Powers of eta by repeated
+// multiplication. The fields are otherwise distinct arrays.
 
 #include <cstddef>
 #include <cstdint>
 
+// The pointwise loops of the right-hand side are memory-bound on large grids
+// and compute-bound on small ones, where wider vector units pay. Each element
+// is the same IEEE operations in the same order whatever the vector width
+// (no contraction into fused multiply-adds), so every variant gives the same
+// bits.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define KEPLI_HOSM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef KEPLI_HOSM_VECTOR_CLONES
+#define KEPLI_HOSM_VECTOR_CLONES
+#endif
+
 void taylor_sums(std::int32_t m, std::size_t points, const double* eta, const double* const* d,
                  const double* inv_fact, double* w, double* next);
+
+// The sums at point i, for the loops that form them together with other
+// terms. Order is m as a compile-time constant (0: m at run time), so the
+// loop over n unrolls; next is formed when WithNext.
+template <std::int32_t Order, bool WithNext>
+inline void taylor_sums_at(std::int32_t m, std::size_t i, double eta, const double* const* d,
+                           const double* inv_fact, double& w, double& next) {
+  const std::int32_t mm = Order > 0 ? Order : m;
+  double p = eta;  // eta^(n-1) for the w term of n = 2, ...
+  double acc_w = d[0][i];
+  double acc_phi = 0.0;
+  if constexpr (WithNext) acc_phi = -(eta * d[0][i]);
+  for (std::int32_t n = 2; n <= mm; ++n) {
+    acc_w += (p * inv_fact[n - 1]) * d[n - 1][i];
+    p *= eta;
+    if constexpr (WithNext) acc_phi -= (p * inv_fact[n]) * d[n - 1][i];
+  }
+  w = acc_w;
+  if constexpr (WithNext) next = acc_phi;
+}

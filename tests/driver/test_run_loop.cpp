@@ -113,35 +113,33 @@ struct outcome {
 class scripted_model final : public wave_model {
  public:
   scripted_model(const grid& sim, const grid& ext, std::vector<outcome> script)
-      : inner_(sim, ext, wave_amplitudes(sim)), script_(std::move(script)) {
+      : inner_(sim, ext, wave_amplitudes(sim), fft()), script_(std::move(script)) {
     init_base(sim, ext);
-    t = 0.0;
-    status = 2;
+    set_state(0.0, step_outcome::done, fields::none);
   }
   void step(double target) override {
     targets.push_back(target);
-    rhs_call_total += 10;
     const outcome o = next_ < script_.size() ? script_[next_++] : outcome{2};
+    record_integration(10, o.relerr, o.abserr);
     if (o.misuse_transform) fft_forward(std::vector<double>(3));
-    status = o.status;
-    relerr = o.relerr;
-    abserr = o.abserr;
+    double reached = t();
     if (o.status == 2) {
       inner_.step(target);
-      t = target;
+      reached = target;
     } else if (o.status == 3) {
-      t += 0.5 * (target - t);
-      inner_.step(t);
+      reached += 0.5 * (target - reached);
+      inner_.step(reached);
     }
+    set_state(reached, integrator_outcome(o.status), fields::none);
   }
-  std::vector<double> get_eta() override { return note("get_eta"), inner_.get_eta(); }
-  std::vector<double> get_psi() override { return note("get_psi"), inner_.get_psi(); }
-  std::vector<double> get_eta_t() override { return note("get_eta_t"), inner_.get_eta_t(); }
-  std::vector<double> get_psi_t() override { return note("get_psi_t"), inner_.get_psi_t(); }
-  std::vector<complex> get_etah() override { return note("get_etah"), inner_.get_etah(); }
-  std::vector<complex> get_psih() override { return note("get_psih"), inner_.get_psih(); }
-  std::vector<complex> get_etah_t() override { return note("get_etah_t"), inner_.get_etah_t(); }
-  std::vector<complex> get_psih_t() override { return note("get_psih_t"), inner_.get_psih_t(); }
+  std::vector<double> get_eta() const override { return note("get_eta"), inner_.get_eta(); }
+  std::vector<double> get_psi() const override { return note("get_psi"), inner_.get_psi(); }
+  std::vector<double> get_eta_t() const override { return note("get_eta_t"), inner_.get_eta_t(); }
+  std::vector<double> get_psi_t() const override { return note("get_psi_t"), inner_.get_psi_t(); }
+  std::vector<complex> get_etah() const override { return note("get_etah"), inner_.get_etah(); }
+  std::vector<complex> get_psih() const override { return note("get_psih"), inner_.get_psih(); }
+  std::vector<complex> get_etah_t() const override { return note("get_etah_t"), inner_.get_etah_t(); }
+  std::vector<complex> get_psih_t() const override { return note("get_psih_t"), inner_.get_psih_t(); }
 
   std::vector<double> targets;  // every step's target, retries included
   // When set, each field request writes "name t tk" on the listing, tk the
@@ -151,8 +149,8 @@ class scripted_model final : public wave_model {
  private:
   void note(const char* what) const {
     if (traced)
-      io::write_record(io::output_unit, std::string(what) + " " + std::to_string(std::lround(t)) + " " +
-                                            std::to_string(std::lround(traced->t)));
+      io::write_record(io::output_unit, std::string(what) + " " + std::to_string(std::lround(t())) + " " +
+                                            std::to_string(std::lround(traced->t())));
   }
   wave_model_linear inner_;
   std::vector<outcome> script_;
@@ -237,8 +235,7 @@ class RunControl : public ::testing::Test {
     auto m = std::make_unique<scripted_model>(run.simulation, run.extended, std::move(script));
     model = m.get();
     run.model = std::move(m);
-    run.kin = std::make_unique<kinematics_linear>(
-        kinematics_linear::constructor(run.simulation, run.extended, *run.model));
+    run.kin = std::make_unique<kinematics_linear>(run.simulation, run.extended, *run.model, fft());
     set_up_series(run);
     open_writers(run);
   }

@@ -77,7 +77,7 @@ TEST_P(SecondOrderRun, ElevationIsTheSecondOrderSea) {
   set_up_numerics(run);
   const auto& c = config();
   initial_condition_jonswap ic(run.simulation, fft(), c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
-  wave_model_secondorder model(run.simulation, run.extended, ic.get_amplitudes());
+  wave_model_secondorder model(run.simulation, run.extended, ic.get_amplitudes(), fft());
   io::close(io::output_unit);
 
   const bool hosm = std::string(solver) == "HOSM";

@@ -178,6 +178,35 @@ TEST_F(HosmBreaking, Model4OverDeepWaterIsTheLimitOfFiniteDepth) {
   for (int i = 0; i < n; ++i) EXPECT_NEAR(finite[std::size_t(i)], deep[std::size_t(i)] - mean, 1e-6) << i;
 }
 
+// In the right-hand side of order 1 the term takes the model's own d eta/dt,
+// the linear vertical velocity: psi_t is -g eta plus the term of that eta_t
+// (a steep wave on a grid without padding, whose crests break).
+TEST_F(HosmBreaking, Model4AtOrderOneTakesTheLinearTendency) {
+  const periodic_grid g = unpadded(32, 0.5);
+  config().BREAKING = 4;
+  config().UCRATIO = 0.35;
+  const stokes_wave wave = make_stokes(g, 2, 0.3);
+  const std::size_t n = wave.eta.size();
+  hosm_rhs f = g.make_rhs(1);
+  std::vector<double> eta_t(n), psi_t(n);
+  f.rhs(0.0, wave.eta, wave.psi, eta_t, psi_t, 1);
+
+  breaking_bench b(g);
+  const std::vector<double> kx = make_hosm_module_state(b.ext).hosm_kx;
+  auto ddx = [&](const std::vector<double>& field) {
+    std::vector<complex> h = b.spectrum(field);
+    for (std::size_t i = 0; i < h.size(); ++i) h[i] = complex(-(kx[i] * h[i].imag()), kx[i] * h[i].real());
+    std::vector<double> out(n);
+    b.fft.backward_ext(h, out);
+    return out;
+  };
+  std::vector<double> term(n);
+  b.model.breaking_model4(b.fft, wave.eta, b.spectrum(wave.eta), ddx(wave.eta), ddx(wave.psi), eta_t, term);
+  ASSERT_GT(max_abs(term), 0.1 * max_abs(eta_t));
+  for (std::size_t i = 0; i < n; ++i)
+    EXPECT_NEAR(psi_t[i], -config().G * wave.eta[i] + term[i], 1e-12 * max_abs(psi_t)) << i;
+}
+
 TEST_F(HosmBreaking, Model4WithoutPeaksOrBreakingCrestsAddsNothing) {
   const int n = 32;
   breaking_bench b(unpadded(n, 0.2));
@@ -353,7 +382,7 @@ run_result run(const periodic_grid& g, int M, int breaking, const std::vector<do
   r.energy.push_back(m.energy());
   for (int i = 1; i <= outputs; ++i) {
     m.step(tmax * i / outputs);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     r.energy.push_back(m.energy());
   }
   r.eta = m.get_eta();

@@ -1,10 +1,12 @@
 // The HOSM right-hand side against exact spectral references: the order-2
 // and order-3 terms of a few modes, alias-free padding, mass conservation,
-// the linear limit, the start-up ramp, and the 2-D core on waves along x.
+// the series at high orders, the linear limit, the start-up ramp, and the
+// 2-D core on waves along x.
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "hosm/hosm_rhs.hpp"
 #include "hosm_fixture.hpp"
@@ -169,6 +171,36 @@ TEST_F(config_guard, MeanOfEtaTendencyVanishesForEveryOrder) {
       for (double v : r.eta_t) mean += v;
       mean /= double(r.eta_t.size());
       EXPECT_LT(std::fabs(mean), 1e-15 * max_abs(r.eta_t)) << "M = " << M << ", ny = " << ny;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Orders past the ones the loops are compiled for (up to 8) continue the
+// perturbation series: each order changes the tendencies by less than the
+// order before it did, by about the slope.
+
+TEST_F(config_guard, HighOrdersContinueTheSeries) {
+  // Deep water in one dimension, finite depth in two.
+  for (const auto& [ny, h] : {std::pair{1, -1.0}, std::pair{8, 25.0}}) {
+    periodic_grid g;
+    g.nx = 32;
+    g.ny = ny;
+    g.dkx = g.dky = 0.1;
+    g.h = h;
+    const random_sea sea = make_random_sea(g, 6, ny > 1 ? 2 : 0, 0.15, 5);
+    const std::vector<double> eta = sea.eta.sample(g), psi = sea.psi.sample(g);
+    std::vector<rhs_result> r;
+    for (int M = 6; M <= 11; ++M) {
+      g.fx = g.fy = M;  // alias-free at every order
+      r.push_back(evaluate(g, M, eta, psi));
+    }
+    for (std::size_t j = 2; j < r.size(); ++j) {
+      SCOPED_TRACE("M = " + std::to_string(j + 6) + ", ny = " + std::to_string(ny));
+      EXPECT_LT(max_abs_diff(r[j].eta_t, r[j - 1].eta_t),
+                0.5 * max_abs_diff(r[j - 1].eta_t, r[j - 2].eta_t));
+      EXPECT_LT(max_abs_diff(r[j].psi_t, r[j - 1].psi_t),
+                0.5 * max_abs_diff(r[j - 1].psi_t, r[j - 2].psi_t));
     }
   }
 }

@@ -71,7 +71,7 @@ TEST(HosmRun, WaveDataFileCarriesThePotentialAtTheStillWaterLevel) {
   ic.get_fields(eta, psi);
   wave_model_hosm model(sim, ext, 3, eta, psi, "ode113", config().ABST, config().RELT, config().DT, 0, false, 0,
                         ic.peak_omega());
-  auto kin = kinematics_hosm_accurate::constructor(sim, ext, model, 3, config().H2_NSTEP);
+  kinematics_hosm_accurate kin(sim, ext, model, 3, config().H2_NSTEP, fft());
   for (int s = 0; s < 4; ++s) {
     const double t = 5.0 * s;
     if (s > 0) model.step(t);

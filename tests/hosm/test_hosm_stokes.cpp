@@ -114,7 +114,7 @@ TEST_F(HosmStokes, FifthOrderRunKeepsTheWaveAndItsPhaseSpeed) {
   const int periods = 20, per_period = 4;
   for (int p = 1; p <= periods * per_period; ++p) {
     m.step(p * period / per_period);
-    ASSERT_EQ(m.status, 2);
+    ASSERT_EQ(m.status(), wave_model::step_outcome::done);
     const complex first = m.get_etah()[1];
     unwrapped += std::remainder(std::arg(first) - last, 2.0 * M_PI);
     last = std::arg(first);

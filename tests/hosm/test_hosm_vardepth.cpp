@@ -211,7 +211,7 @@ TEST_F(HosmBathymetry, AlmostFlatBedGivesTheConstantDepthWaves) {
     wave_model_hosm m(g.sim(), g.ext(), 1, zero, zero, "ode113", config().ABST, config().RELT, config().DT, 0, true,
                       vardepth, std::nullopt);
     m.step(100.0);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     return m.get_eta();
   };
   write_bathymetry({{0.0, h}, {1024.0, h}});
@@ -274,7 +274,7 @@ TEST_P(HosmInfluxChannel, WaveShoalsAsTheEnergyFluxDemands) {
   for (int step = 1; step <= 760; ++step) {
     const double t = 0.1 * step;
     m.step(t);
-    ASSERT_EQ(m.status, 2) << "t = " << t;
+    ASSERT_EQ(m.status(), wave_model::step_outcome::done) << "t = " << t;
     if (t < 56.0) continue;  // the front and the start-up taper have passed every probe
     const vec eta = m.get_eta();
     times.push_back(t);

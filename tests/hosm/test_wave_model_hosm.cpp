@@ -79,7 +79,7 @@ double measured_omega(wave_model_hosm& m, int mode, double k, int periods, doubl
   const int steps = 8 * periods;
   for (int p = 1; p <= steps; ++p) {
     m.step(p * period / 8.0);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     const double now = harmonic_phase(m, mode);
     unwrapped += std::remainder(now - last, 2.0 * M_PI);
     last = now;
@@ -98,10 +98,10 @@ TEST_F(HosmModel, ConstructionHoldsTheInitialStateAndItsDerivative) {
   g.dkx = 0.2;
   const stokes_wave s = make_stokes(g, 2, 0.1);
   wave_model_hosm m = make_model(g, 3, s.eta, s.psi);
-  EXPECT_EQ(m.t, 0.0);
-  EXPECT_EQ(m.status, 0);
+  EXPECT_EQ(m.t(), 0.0);
+  EXPECT_EQ(m.status(), wave_model::step_outcome::not_stepped);
   EXPECT_EQ(m.M, 3);
-  EXPECT_EQ(m.rhs_call_total, 0);
+  EXPECT_EQ(m.rhs_call_total(), 0);
   EXPECT_EQ(m.hosm_rhs_call_count(), 0);
   EXPECT_EQ(m.solver().iflag(), 1);
   EXPECT_EQ(m.get_eta(), s.eta);
@@ -110,8 +110,7 @@ TEST_F(HosmModel, ConstructionHoldsTheInitialStateAndItsDerivative) {
   m.rhs(0.0, s.eta, s.psi, eta_t, psi_t, 3);
   EXPECT_EQ(m.get_eta_t(), eta_t);
   EXPECT_EQ(m.get_psi_t(), psi_t);
-  EXPECT_TRUE(m.eta_valid && m.psi_valid && m.eta_t_valid && m.psi_t_valid);
-  EXPECT_FALSE(m.etah_valid || m.psih_valid || m.etah_t_valid || m.psih_t_valid);
+  EXPECT_EQ(m.valid_fields(), wave_model::fields::physical);
 }
 
 TEST_F(HosmModel, SpectraAreComputedOnRequestAndKeptUntilTheNextStep) {
@@ -123,16 +122,16 @@ TEST_F(HosmModel, SpectraAreComputedOnRequestAndKeptUntilTheNextStep) {
   wave_model_hosm m = make_model(g, 3, s.eta, s.psi);
   const std::vector<complex> psih = m.get_psih();
   EXPECT_EQ(psih, fft_forward(s.psi));
-  EXPECT_TRUE(m.psih_valid);
-  EXPECT_FALSE(m.etah_valid);
+  EXPECT_TRUE(m.is_valid(wave_model::fields::psih));
+  EXPECT_FALSE(m.is_valid(wave_model::fields::etah));
   EXPECT_EQ(m.get_psih(), psih);
   EXPECT_EQ(m.get_etah_t(), fft_forward(m.get_eta_t()));
   EXPECT_EQ(m.get_psih_t(), fft_forward(m.get_psi_t()));
 
   m.step(0.5);
-  EXPECT_EQ(m.status, 2);
-  EXPECT_EQ(m.t, 0.5);
-  EXPECT_FALSE(m.etah_valid || m.psih_valid || m.etah_t_valid || m.psih_t_valid);
+  EXPECT_EQ(m.status(), wave_model::step_outcome::done);
+  EXPECT_EQ(m.t(), 0.5);
+  EXPECT_EQ(m.valid_fields() & wave_model::fields::spectral, wave_model::fields::none);
   EXPECT_EQ(m.get_etah(), fft_forward(m.get_eta()));
   EXPECT_NE(m.get_psih(), psih);
 }
@@ -148,10 +147,10 @@ TEST_F(HosmModel, CountsTheRightHandSideCallsOfEveryStep) {
     m.step(t);
     EXPECT_GT(m.hosm_rhs_call_count(), 0);
     sum += m.hosm_rhs_call_count();
-    EXPECT_EQ(m.rhs_call_total, sum);
+    EXPECT_EQ(m.rhs_call_total(), sum);
   }
-  EXPECT_EQ(m.relerr, m.solver().relerr());
-  EXPECT_EQ(m.abserr, m.solver().abserr());
+  EXPECT_EQ(m.relerr(), m.solver().relerr());
+  EXPECT_EQ(m.abserr(), m.solver().abserr());
 }
 
 TEST_F(HosmModel, RefusesWhatItCannotRun) {
@@ -198,14 +197,14 @@ TEST_F(HosmModel, OrderOneReproducesTheLinearModelOnAJonswapSea) {
     g.h = c.h;
     g.fx = 1;
     const jonswap_sea sea = make_jonswap(g, 0.12, 2.0);
-    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes);
+    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, fft());
     wave_model_hosm m = make_model(g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
     const double tp = 2.0 * M_PI / sea.omega_peak;
     const double scale = max_abs(sea.eta);
     for (double t : {1.0 * tp, 4.0 * tp}) {
       m.step(t);
       lin.step(t);
-      ASSERT_EQ(m.status, 2);
+      ASSERT_EQ(m.status(), wave_model::step_outcome::done);
       // The integrator's tolerance, accumulated over a few periods.
       EXPECT_LT(max_abs_diff(m.get_eta(), lin.get_eta()), 1e-7 * scale) << "ny = " << c.ny << ", t = " << t;
       EXPECT_LT(max_abs_diff(m.get_psi(), lin.get_psi()), 1e-7 * max_abs(sea.psi)) << "ny = " << c.ny;
@@ -230,7 +229,7 @@ double energy_change_over_fifty_periods(const periodic_grid& g) {
   double worst = 0.0;
   for (int p = 5; p <= 50; p += 5) {
     m.step(p * tp);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     worst = std::max(worst, std::fabs(m.energy() / e0 - 1.0));
     EXPECT_LT(std::fabs(mean_of(m.get_eta()) - mass0), 1e-15 * max_abs(sea.eta)) << "t = " << p << " Tp";
   }
@@ -304,7 +303,7 @@ TEST_F(HosmModel, SteepWaveConvergesWithTheOrder) {
     p.fx = M;
     wave_model_hosm m = make_model(p, M, s.eta, s.psi, {.relt = 1e-11, .abst = 1e-13});
     m.step(t_end);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     return m.get_eta();
   };
   const std::vector<double> reference = run(8);
@@ -350,12 +349,12 @@ TEST_F(HosmModel, BackwardRunGivesThePastOfTheInitialState) {
     g.dkx = 0.0125;
     g.fx = 1;
     const jonswap_sea sea = make_jonswap(g, 0.2, 2.0);
-    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes);
+    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, fft());
     wave_model_hosm m = make_model(g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
     m.step(-20.0);
     lin.step(-20.0);
-    ASSERT_EQ(m.status, 2);
-    EXPECT_EQ(m.t, -20.0);
+    ASSERT_EQ(m.status(), wave_model::step_outcome::done);
+    EXPECT_EQ(m.t(), -20.0);
     EXPECT_LT(max_abs_diff(m.get_eta(), lin.get_eta()), 1e-7 * max_abs(sea.eta));
   }
   // Nonlinear waves: back to t = -6, then forward again from there.
@@ -365,12 +364,13 @@ TEST_F(HosmModel, BackwardRunGivesThePastOfTheInitialState) {
   const stokes_wave s = make_stokes(g, 2, 0.15);
   wave_model_hosm m = make_model(g, 3, s.eta, s.psi, {.relt = 1e-11, .abst = 1e-13});
   m.step(-6.0);
-  ASSERT_EQ(m.status, 2);
+  ASSERT_EQ(m.status(), wave_model::step_outcome::done);
   EXPECT_GT(max_abs_diff(m.get_eta(), s.eta), 0.1 * max_abs(s.eta));
+  // A model starts at t = 0; without a ramp the equations do not depend on
+  // the time, so six seconds forward from the state of t = -6 lead to t = 0.
   wave_model_hosm again = make_model(g, 3, m.get_eta(), m.get_psi(), {.relt = 1e-11, .abst = 1e-13});
-  again.t = -6.0;
-  again.step(0.0);
-  ASSERT_EQ(again.status, 2);
+  again.step(6.0);
+  ASSERT_EQ(again.status(), wave_model::step_outcome::done);
   EXPECT_LT(max_abs_diff(again.get_eta(), s.eta), 1e-8);
   EXPECT_LT(max_abs_diff(again.get_psi(), s.psi), 1e-8);
 }
@@ -394,8 +394,8 @@ TEST_F(HosmModel, EveryIntegratorAdvancesTheSameWave) {
   for (const auto& c : cases) {
     wave_model_hosm m = make_model(g, 3, s.eta, s.psi, c.o);
     m.step(3.0);
-    EXPECT_EQ(m.status, 2) << c.o.solver;
-    EXPECT_EQ(m.t, 3.0);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done) << c.o.solver;
+    EXPECT_EQ(m.t(), 3.0);
     EXPECT_LT(max_abs_diff(m.get_eta(), reference.get_eta()), c.tol) << c.o.solver;
   }
 }

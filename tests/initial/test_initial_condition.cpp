@@ -166,7 +166,7 @@ TEST(InitialCondition, WaveAlongYFromTheElevationRunsTowardsPositiveY) {
   const auto y = s.sim.get_y();
   std::vector<double> eta(s.full());
   for (std::size_t q = 0; q < eta.size(); ++q) eta[q] = A * std::cos(k * y[q]);
-  wave_model_linear m(s.sim, s.ext, ic.eta_to_amplitudes(eta));
+  wave_model_linear m(s.sim, s.ext, ic.eta_to_amplitudes(eta), s.layer);
   m.step(1.3);
   const auto e = m.get_eta();
   for (std::size_t q = 0; q < e.size(); ++q) EXPECT_NEAR(e[q], A * std::cos(k * y[q] - omega * 1.3), 1e-14) << q;

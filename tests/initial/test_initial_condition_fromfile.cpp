@@ -167,7 +167,7 @@ TEST_F(fromfile_test, snapshot_of_a_model_reads_back_as_its_fields) {
     SCOPED_TRACE(testing::Message() << nx << " x " << ny);
     const spectral_setup s(nx, ny, 200.0, 120.0, 15.0);
     const std::vector<complex> a = some_amplitudes(s);
-    wave_model_linear model(s.sim, s.ext, a);
+    wave_model_linear model(s.sim, s.ext, a, s.layer);
     const double t = 3.7;
     model.step(t);
     model.write_snapshot("snapshot", s.sim, 3);
@@ -184,7 +184,7 @@ TEST_F(fromfile_test, snapshot_of_a_model_reads_back_as_its_fields) {
       const complex expected = a[q] * std::polar(1.0, -omega[q] * t);
       EXPECT_NEAR(std::abs(b[q] - expected), 0.0, 1e-12) << q;
     }
-    wave_model_linear restarted(s.sim, s.ext, b);
+    wave_model_linear restarted(s.sim, s.ext, b, s.layer);
     restarted.step(1.3);
     model.step(t + 1.3);
     const std::vector<double> later = model.get_eta();
