@@ -50,8 +50,8 @@ void step_through_instants(run_objects& run, std::int32_t& k) {
     const bool sf = sched.is_sf[static_cast<std::size_t>(k + 1)];
     const bool ts = sched.is_ts[static_cast<std::size_t>(k + 1)];
     run.model->step(t);
-    const std::int32_t s = run.model->status;
-    if (s == 2) {
+    const wave_model::step_outcome s = run.model->status();
+    if (s == wave_model::step_outcome::done) {
       if (sf) {
         update_kinematics(run, t);
         ++sf_step;
@@ -66,20 +66,20 @@ void step_through_instants(run_objects& run, std::int32_t& k) {
       ++k;
       continue;
     }
-    if (s == 3) {
+    if (s == wave_model::step_outcome::tolerances_raised) {
       io::write_record(listing, "Error tolerances too small. New values are:");
-      io::write_record(listing, "relT = " + layout::E(run.model->relerr, 9, 2));
-      io::write_record(listing, "absT = " + layout::E(run.model->abserr, 9, 2));
+      io::write_record(listing, "relT = " + layout::E(run.model->relerr(), 9, 2));
+      io::write_record(listing, "absT = " + layout::E(run.model->abserr(), 9, 2));
       auto& state = run_state();
       ++state.tolerance_retries;
-      if (state.tolerance_retries > 20 || run.model->relerr > 0.1 || run.model->abserr > 0.1) {
+      if (state.tolerance_retries > 20 || run.model->relerr() > 0.1 || run.model->abserr() > 0.1) {
         io::write_record(listing, "Error tolerances reached maximum values. Exiting.");
         state.run_failed = 1;
         return;
       }
       continue;  // the same instant again, from where the integrator stopped
     }
-    io::write_record(listing, "Error in ode-solver, iflag = " + layout::I(s, 1));
+    io::write_record(listing, "Error in ode-solver, iflag = " + layout::I(static_cast<std::int32_t>(s), 1));
     run_state().run_failed = 1;
     return;
   }
@@ -118,7 +118,7 @@ void write_end_report(std::int64_t evaluations, double cpu_seconds) {
 }
 
 void finish_run(run_objects& run) {
-  const std::int64_t evaluations = run.model ? run.model->rhs_call_total : 0;
+  const std::int64_t evaluations = run.model ? run.model->rhs_call_total() : 0;
   const double spent = io::cpu_time() - run.t0;
   write_end_report(evaluations, spent);
   release(run, spent);
@@ -130,7 +130,7 @@ void finish_run(run_objects& run) {
 
 void release(run_objects& run, double spent) {
   auto& c = config();
-  const std::int64_t evaluations = run.model ? run.model->rhs_call_total : 0;
+  const std::int64_t evaluations = run.model ? run.model->rhs_call_total() : 0;
 
   // Hand-over to the result-file writer, whose operations store nothing in
   // this build; the calls keep the order of the results of a run.

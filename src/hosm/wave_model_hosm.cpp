@@ -101,10 +101,10 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, fft_layer& ff
     stop_with(io::free_line("wave_model_hosm: breaking model", breaking,
                             " works on one-dimensional grids only (ny = 1)."));
   if (order < 1) stop_with(io::free_line("wave_model_hosm: the order M must be at least 1, not", order, "."));
-  if (std::int64_t(eta0.size()) != n || std::int64_t(psi0.size()) != n)
+  if (std::int64_t(eta0.size()) != n() || std::int64_t(psi0.size()) != n())
     stop_with(io::free_line("wave_model_hosm: the initial fields have", static_cast<long long>(eta0.size()),
                             " and", static_cast<long long>(psi0.size()), " values, expected",
-                            static_cast<long long>(n), "."));
+                            static_cast<long long>(n()), "."));
 
   hosm_module_state state = make_hosm_module_state(ext);
   state.hosm_use_influx = influx_on;
@@ -115,23 +115,22 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, fft_layer& ff
   call_count_ = std::make_unique<std::int64_t>(0);
 
   M = order;
-  t = 0.0;
-  y_.resize(2 * std::size_t(n));
-  yp_.resize(2 * std::size_t(n));
+  y_.resize(2 * std::size_t(n()));
+  yp_.resize(2 * std::size_t(n()));
   std::copy(eta0.begin(), eta0.end(), y_.begin());
-  std::copy(psi0.begin(), psi0.end(), y_.begin() + n);
-  etah_.resize(std::size_t(nxh * ny));
+  std::copy(psi0.begin(), psi0.end(), y_.begin() + n());
+  etah_.resize(std::size_t(nxh() * ny()));
   psih_.resize(etah_.size());
   etah_t_.resize(etah_.size());
   psih_t_.resize(etah_.size());
 
   // Derivatives at t = 0 (not counted as an integrator call).
   rhs_->rhs(0.0, eta(), psi(), eta_t(), psi_t(), M);
-  set_flags(true, true, true, true, false, false, false, false);
+  set_state(0.0, step_outcome::not_stepped, fields::physical);
 
   hosm_rhs* f = rhs_.get();
   std::int64_t* count = call_count_.get();
-  const std::size_t npts = std::size_t(n);
+  const std::size_t npts = std::size_t(n());
   const std::int32_t m = M;
   // A step of a long output interval can take minutes: a stop signal is
   // honoured before the next evaluation.
@@ -141,8 +140,8 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, fft_layer& ff
     ++*count;
   };
 
-  solver_ = make_ode_solver(odesolver, 2 * n, std::move(callback), relt, abst,
-                            {dt, sim, breaking, [this] { return energy(); }});
+  solver_ = make_ode_solver(odesolver, 2 * n(), std::move(callback), relt, abst,
+                            {dt, sim, rhs_->transforms(), breaking, settings.filter, [this] { return energy(); }});
   if (!solver_) stop_with(io::free_line(": Invalid choice of odesolver in wave_model_hosm::constructor."));
 }
 
@@ -152,41 +151,34 @@ wave_model_hosm& wave_model_hosm::operator=(wave_model_hosm&&) noexcept = defaul
 
 void wave_model_hosm::step(double tout) {
   *call_count_ = 0;
-  double tc = t;
+  double tc = t();
   solver_->integrate(y_, yp_, tc, tout);
-  rhs_call_total += *call_count_;
-  relerr = solver_->relerr();
-  abserr = solver_->abserr();
-  status = solver_->iflag();
-  t = status == 2 ? tout : tc;
-  set_flags(true, true, true, true, false, false, false, false);
+  record_integration(*call_count_, solver_->relerr(), solver_->abserr());
+  const step_outcome outcome = integrator_outcome(solver_->iflag());
+  set_state(outcome == step_outcome::done ? tout : tc, outcome, fields::physical);
 }
 
-std::vector<double> wave_model_hosm::get_eta() { return {y_.begin(), y_.begin() + n}; }
-std::vector<double> wave_model_hosm::get_psi() { return {y_.begin() + n, y_.end()}; }
-std::vector<double> wave_model_hosm::get_eta_t() { return {yp_.begin(), yp_.begin() + n}; }
-std::vector<double> wave_model_hosm::get_psi_t() { return {yp_.begin() + n, yp_.end()}; }
+std::vector<double> wave_model_hosm::get_eta() const { return {y_.begin(), y_.begin() + n()}; }
+std::vector<double> wave_model_hosm::get_psi() const { return {y_.begin() + n(), y_.end()}; }
+std::vector<double> wave_model_hosm::get_eta_t() const { return {yp_.begin(), yp_.begin() + n()}; }
+std::vector<double> wave_model_hosm::get_psi_t() const { return {yp_.begin() + n(), yp_.end()}; }
 
-std::vector<complex> wave_model_hosm::cached_spectrum(std::span<const double> field,
-                                                                  std::vector<complex>& cache, bool& valid) {
-  if (!valid) {
-    rhs_->transforms().forward(field, cache);
-    valid = true;
-  }
-  return cache;
+std::vector<complex> wave_model_hosm::cached_spectrum(std::span<const double> field, std::vector<complex>& cache,
+                                                      fields which) const {
+  return cached(which, cache, [&](std::vector<complex>& out) { rhs_->transforms().forward(field, out); });
 }
 
-std::vector<complex> wave_model_hosm::get_etah() { return cached_spectrum(eta(), etah_, etah_valid); }
-std::vector<complex> wave_model_hosm::get_psih() { return cached_spectrum(psi(), psih_, psih_valid); }
-std::vector<complex> wave_model_hosm::get_etah_t() {
-  return cached_spectrum(eta_t(), etah_t_, etah_t_valid);
+std::vector<complex> wave_model_hosm::get_etah() const { return cached_spectrum(eta(), etah_, fields::etah); }
+std::vector<complex> wave_model_hosm::get_psih() const { return cached_spectrum(psi(), psih_, fields::psih); }
+std::vector<complex> wave_model_hosm::get_etah_t() const {
+  return cached_spectrum(eta_t(), etah_t_, fields::etah_t);
 }
-std::vector<complex> wave_model_hosm::get_psih_t() {
-  return cached_spectrum(psi_t(), psih_t_, psih_t_valid);
+std::vector<complex> wave_model_hosm::get_psih_t() const {
+  return cached_spectrum(psi_t(), psih_t_, fields::psih_t);
 }
 
 void wave_model_hosm::ode_rhs(double tc, std::span<const double> y, std::span<double> yp) {
-  const std::size_t npts = std::size_t(n);
+  const std::size_t npts = std::size_t(n());
   rhs_->rhs(tc, y.first(npts), y.subspan(npts, npts), yp.first(npts), yp.subspan(npts, npts), M);
   ++*call_count_;
 }

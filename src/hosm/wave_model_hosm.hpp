@@ -39,6 +39,7 @@
 #include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/ode_solver.hpp"
+#include "numerics/ode_solver_rkf45step.hpp"
 
 // The input keys of the model besides those of its arguments.
 struct hosm_settings {
@@ -47,6 +48,7 @@ struct hosm_settings {
   std::int32_t mb = 0;         // MB (first variable-depth formulation)
   influx_settings influx;      // with the influx boundary
   depth_settings depth;        // over a bathymetry
+  breaking_filter filter;      // FC, KPJ, BETA_1, BETA_2, ENERGY_PUMPING (fixed-step integrator, breaking 1 and 2)
 };
 
 class wave_model_hosm final : public wave_model {
@@ -72,14 +74,14 @@ class wave_model_hosm final : public wave_model {
   wave_model_hosm& operator=(wave_model_hosm&&) noexcept;
 
   void step(double tout) override;
-  std::vector<double> get_eta() override;
-  std::vector<double> get_psi() override;
-  std::vector<double> get_eta_t() override;
-  std::vector<double> get_psi_t() override;
-  std::vector<complex> get_etah() override;
-  std::vector<complex> get_psih() override;
-  std::vector<complex> get_etah_t() override;
-  std::vector<complex> get_psih_t() override;
+  std::vector<double> get_eta() const override;
+  std::vector<double> get_psi() const override;
+  std::vector<double> get_eta_t() const override;
+  std::vector<double> get_psi_t() const override;
+  std::vector<complex> get_etah() const override;
+  std::vector<complex> get_psih() const override;
+  std::vector<complex> get_etah_t() const override;
+  std::vector<complex> get_psih_t() const override;
 
   // The callback the integrator calls: y = [eta; psi] -> yp = [eta_t; psi_t]
   // at the model's order; counts the call.
@@ -102,11 +104,16 @@ class wave_model_hosm final : public wave_model {
   std::int32_t M = 0;
 
  private:
-  std::span<double> eta() { return {y_.data(), std::size_t(n)}; }
-  std::span<double> psi() { return {y_.data() + n, std::size_t(n)}; }
-  std::span<double> eta_t() { return {yp_.data(), std::size_t(n)}; }
-  std::span<double> psi_t() { return {yp_.data() + n, std::size_t(n)}; }
-  std::vector<complex> cached_spectrum(std::span<const double> field, std::vector<complex>& cache, bool& valid);
+  std::span<double> eta() { return {y_.data(), std::size_t(n())}; }
+  std::span<double> psi() { return {y_.data() + n(), std::size_t(n())}; }
+  std::span<double> eta_t() { return {yp_.data(), std::size_t(n())}; }
+  std::span<double> psi_t() { return {yp_.data() + n(), std::size_t(n())}; }
+  std::span<const double> eta() const { return {y_.data(), std::size_t(n())}; }
+  std::span<const double> psi() const { return {y_.data() + n(), std::size_t(n())}; }
+  std::span<const double> eta_t() const { return {yp_.data(), std::size_t(n())}; }
+  std::span<const double> psi_t() const { return {yp_.data() + n(), std::size_t(n())}; }
+  std::vector<complex> cached_spectrum(std::span<const double> field, std::vector<complex>& cache,
+                                       fields which) const;
 
   // Owned on the heap so the integrator's callback keeps valid addresses
   // when the model is moved.
@@ -114,5 +121,5 @@ class wave_model_hosm final : public wave_model {
   std::unique_ptr<std::int64_t> call_count_;
   std::unique_ptr<ode_solver> solver_;
   std::vector<double> y_, yp_;  // [eta; psi] and [eta_t; psi_t]
-  std::vector<complex> etah_, psih_, etah_t_, psih_t_;
+  mutable std::vector<complex> etah_, psih_, etah_t_, psih_t_;
 };

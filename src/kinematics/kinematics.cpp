@@ -1,74 +1,63 @@
 #include "kinematics/kinematics.hpp"
 
-#include "frame/io.hpp"
-#include "frame/lazy_cache.hpp"
-#include "numerics/fft.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
-void kinematics::init(const grid& sim, const grid& ext) {
-  g = sim.g;
-  h = sim.h;
-  nx = static_cast<std::int32_t>(sim.nx);
-  ny = static_cast<std::int32_t>(sim.ny);
-  n = static_cast<std::int32_t>(sim.n);
-  nxh = static_cast<std::int32_t>(sim.nxh);
-  ndim = sim.ndim;
-  nx_ext = static_cast<std::int32_t>(ext.nx);
-  ny_ext = static_cast<std::int32_t>(ext.ny);
-  nxh_ext = static_cast<std::int32_t>(ext.nxh);
-
-  const auto field = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-  const auto half = static_cast<std::size_t>(nxh) * static_cast<std::size_t>(ny);
-  const auto field_ext = static_cast<std::size_t>(nx_ext) * static_cast<std::size_t>(ny_ext);
-  const auto half_ext = static_cast<std::size_t>(nxh_ext) * static_cast<std::size_t>(ny_ext);
-  psi_cache.assign(field, 0.0);
-  psi_t_cache.assign(field, 0.0);
-  psih_cache.assign(half, complex{});
-  psih_t_cache.assign(half, complex{});
-  eta_ext_cache.assign(field_ext, 0.0);
-  psi_ext_cache.assign(field_ext, 0.0);
-  eta_t_ext_cache.assign(field_ext, 0.0);
-  psi_t_ext_cache.assign(field_ext, 0.0);
-  psih_ext_cache.assign(half_ext, complex{});
-  k_ext = ext.get_k();
-  tanh_kh_ext = ext.get_tanh_kh();
+kinematics::kinematics(const grid& sim, const grid& ext, const wave_model& bound_model, fft_layer& fft)
+    : model_(bound_model),
+      fft_(fft),
+      g_(sim.g),
+      h_(sim.h),
+      nx_(static_cast<std::int32_t>(sim.nx)),
+      ny_(static_cast<std::int32_t>(sim.ny)),
+      n_(static_cast<std::int32_t>(sim.n)),
+      nxh_(static_cast<std::int32_t>(sim.nxh)),
+      ndim_(sim.ndim),
+      nx_ext_(static_cast<std::int32_t>(ext.nx)),
+      ny_ext_(static_cast<std::int32_t>(ext.ny)),
+      nxh_ext_(static_cast<std::int32_t>(ext.nxh)),
+      k_ext_(ext.get_k()),
+      tanh_kh_ext_(ext.get_tanh_kh()) {
+  const auto field_ext = static_cast<std::size_t>(nx_ext_) * static_cast<std::size_t>(ny_ext_);
+  const auto half_ext = static_cast<std::size_t>(nxh_ext_) * static_cast<std::size_t>(ny_ext_);
+  eta_ext_cache_.assign(field_ext, 0.0);
+  psi_ext_cache_.assign(field_ext, 0.0);
+  eta_t_ext_cache_.assign(field_ext, 0.0);
+  psi_t_ext_cache_.assign(field_ext, 0.0);
+  psih_ext_cache_.assign(half_ext, complex{});
 }
 
 void kinematics::update(double time) {
-  t = time;
+  t_ = time;
   // Exact comparison: the output step must see the fields of exactly this
   // instant. NaN never matches; +0 and -0 do.
-  if (!(time == model->t)) {
-    io::write_free(io::output_unit, "Time mismatch in kinematics::update.");
-    error_stop();
-  }
-  z_psi = z_psih = z_psi_t = z_psih_t = no_level;
-  eta_ext_valid = psi_ext_valid = eta_t_ext_valid = psi_t_ext_valid = psih_ext_valid = false;
-  linear_eta_valid = linear_w_valid = false;
+  if (!(time == model_.t())) throw run_error(listing_free("Time mismatch in kinematics::update."));
+  for (std::optional<double>* level : {&psi_.level, &psih_.level, &psi_t_.level, &psih_t_.level}) level->reset();
+  filled_ = extended::none;
 }
 
-std::vector<complex> kinematics::psih_ext() {
-  return cached(psih_ext_valid, psih_ext_cache,
-                [&](std::vector<complex>& out) { fft_forward_to_ext(model->get_psi(), out); });
+std::vector<complex> kinematics::psih_ext() const {
+  return extended_field(extended::psih, psih_ext_cache_,
+                        [&](std::vector<complex>& out) { fft_.forward_to_ext(model_.get_psi(), out); });
 }
 
-std::vector<double> kinematics::psi_ext() {
-  return cached(psi_ext_valid, psi_ext_cache, [&](std::vector<double>& out) { fft_backward_ext(psih_ext(), out); });
+std::vector<double> kinematics::psi_ext() const {
+  return extended_field(extended::psi, psi_ext_cache_,
+                        [&](std::vector<double>& out) { fft_.backward_ext(psih_ext(), out); });
 }
 
-std::vector<double> kinematics::eta_ext() {
-  return cached(eta_ext_valid, eta_ext_cache,
-                [&](std::vector<double>& out) { interpolate_to_ext(model->get_eta(), out); });
+std::vector<double> kinematics::eta_ext() const {
+  return extended_field(extended::eta, eta_ext_cache_,
+                        [&](std::vector<double>& out) { fft_.interpolate_to_ext(model_.get_eta(), out); });
 }
 
-std::vector<double> kinematics::eta_t_ext() {
-  return cached(eta_t_ext_valid, eta_t_ext_cache,
-                [&](std::vector<double>& out) { interpolate_to_ext(model->get_eta_t(), out); });
+std::vector<double> kinematics::eta_t_ext() const {
+  return extended_field(extended::eta_t, eta_t_ext_cache_,
+                        [&](std::vector<double>& out) { fft_.interpolate_to_ext(model_.get_eta_t(), out); });
 }
 
-std::vector<double> kinematics::psi_t_ext() {
-  return cached(psi_t_ext_valid, psi_t_ext_cache,
-                [&](std::vector<double>& out) { interpolate_to_ext(model->get_psi_t(), out); });
+std::vector<double> kinematics::psi_t_ext() const {
+  return extended_field(extended::psi_t, psi_t_ext_cache_,
+                        [&](std::vector<double>& out) { fft_.interpolate_to_ext(model_.get_psi_t(), out); });
 }
 
-double kinematics::energy() { return model->energy(); }
+double kinematics::energy() const { return model_.energy(); }

@@ -3,12 +3,14 @@
 // horizontal level z below the free surface (z = 0 the still-water level,
 // negative downwards), at the time of the last update.
 //
-// One object per run, bound to the run's wave model (referred to, never
-// owned). The main program calls update(t) at every output instant after the
-// model has been stepped there; evaluations then answer from a level cache
-// (one array and one level per evaluation) and, for the kinds that need the
-// model's surface fields on the extended (dealiasing) grid, from five lazily
-// filled extended caches. update is the only operation that empties them.
+// One object per run, bound to the run's wave model and the run's FFT layer
+// (both referred to, never owned). The main program calls update(t) at
+// every output instant after the model has been stepped there; evaluations
+// then answer from a level cache (one array and one level per evaluation)
+// and, for the kinds that need the model's surface fields on the extended
+// (dealiasing) grid, from lazily filled extended caches. update is the only
+// operation that empties them; the evaluations are const, the caches being
+// the object's mutable part. A new object caches nothing, at any level.
 //
 // The vertical transfer of a surface potential to a level (modal potentials,
 // potential_at_level, transfer_to_level, transfer_between_levels) is shared
@@ -16,97 +18,147 @@
 
 #include <complex>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "models/bit_flags.hpp"
 #include "models/wave_model.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/grid.hpp"
 
 class kinematics {
  public:
+  // The extended caches, one flag each: the model's surface fields on the
+  // extended grid and the two fields of the second-order kind's companion.
+  enum class extended : std::uint8_t {
+    none = 0,
+    eta = 1 << 0,
+    psi = 1 << 1,
+    eta_t = 1 << 2,
+    psi_t = 1 << 3,
+    psih = 1 << 4,
+    linear_eta = 1 << 5,
+    linear_w = 1 << 6,
+  };
+  friend constexpr bool enable_bit_flags(extended) { return true; }
+
   virtual ~kinematics() = default;
 
-  // Records t and empties every cache. t must equal the model's time exactly.
+  // Records t and empties every cache. t must equal the model's time
+  // exactly; otherwise it throws a run_error (an error stop).
   void update(double t);
 
-  virtual std::vector<double> get_psi(double z) = 0;
-  virtual std::vector<complex> get_psih(double z) = 0;
-  virtual std::vector<double> get_psi_t(double z) = 0;
-  virtual std::vector<complex> get_psih_t(double z) = 0;
+  virtual std::vector<double> get_psi(double z) const = 0;
+  virtual std::vector<complex> get_psih(double z) const = 0;
+  virtual std::vector<double> get_psi_t(double z) const = 0;
+  virtual std::vector<complex> get_psih_t(double z) const = 0;
 
   // The model's surface fields on the extended grid, each computed at most
   // once per update.
-  std::vector<double> psi_ext();
-  std::vector<double> eta_ext();
-  std::vector<double> psi_t_ext();
-  std::vector<double> eta_t_ext();
-  std::vector<complex> psih_ext();
+  std::vector<double> psi_ext() const;
+  std::vector<double> eta_ext() const;
+  std::vector<double> psi_t_ext() const;
+  std::vector<double> eta_t_ext() const;
+  std::vector<complex> psih_ext() const;
 
   // E = 0.5 / (nx ny) sum (psi eta_t + g eta^2) of the bound model.
-  double energy();
-
-  // Sizes the caches from the simulation grid and the extended grid.
-  void init(const grid& sim, const grid& ext);
+  double energy() const;
 
   // Vertical transfer (shared by the nonlinear kinds).
   std::vector<double> modal_potentials(std::span<const double> eta_e, std::span<const complex> psih_e,
-                                       std::int32_t count);
+                                       std::int32_t count) const;
   std::vector<double> potential_at_level(std::span<const double> surface_values, std::span<const double> eta_e,
-                                         double z, std::int32_t order, std::int32_t nsteps);
+                                         double z, std::int32_t order, std::int32_t nsteps) const;
   std::vector<double> transfer_to_level(std::span<const double> field, std::span<const double> d,
-                                        std::span<const double> depth_factor, std::int32_t order);
+                                        std::span<const double> depth_factor, std::int32_t order) const;
   std::vector<double> transfer_between_levels(std::span<const double> field, std::span<const double> a,
                                               std::span<const double> b, std::span<const double> depth_factor,
-                                              std::int32_t order);
+                                              std::int32_t order) const;
 
-  // Level cache protocol: z equal to the cached level (floating equality).
-  static bool level_hit(double z, double cached) { return z == cached; }
-  static constexpr double no_level = 666.666;
+  // The bound model and the time of the last update.
+  const wave_model& model() const { return model_; }
+  double t() const { return t_; }
+  // Gravity, depth (h <= 0: infinite) and sizes of the simulation grid, and
+  // the sizes of the grid passed as the extended grid.
+  double g() const { return g_; }
+  double h() const { return h_; }
+  std::int32_t nx() const { return nx_; }
+  std::int32_t ny() const { return ny_; }
+  std::int32_t n() const { return n_; }
+  std::int32_t nxh() const { return nxh_; }
+  std::int32_t ndim() const { return ndim_; }
+  std::int32_t nx_ext() const { return nx_ext_; }
+  std::int32_t ny_ext() const { return ny_ext_; }
+  std::int32_t nxh_ext() const { return nxh_ext_; }
+  // |k| and tanh(|k| h) (1 over infinite depth) on the extended half plane.
+  std::span<const double> k_ext() const { return k_ext_; }
+  std::span<const double> tanh_kh_ext() const { return tanh_kh_ext_; }
 
-  std::vector<double> psi_cache;
-  std::vector<double> psi_t_cache;
-  std::vector<complex> psih_cache;
-  std::vector<complex> psih_t_cache;
-  std::vector<double> eta_ext_cache;
-  std::vector<double> psi_ext_cache;
-  std::vector<double> eta_t_ext_cache;
-  std::vector<double> psi_t_ext_cache;
-  std::vector<complex> psih_ext_cache;
-  wave_model* model = nullptr;
-  bool eta_ext_valid = false;
-  bool psi_ext_valid = false;
-  bool eta_t_ext_valid = false;
-  bool psi_t_ext_valid = false;
-  bool psih_ext_valid = false;
-  bool linear_eta_valid = false;
-  bool linear_w_valid = false;
-  double z_psi = 0.0;
-  double z_psih = 0.0;
-  double z_psi_t = 0.0;
-  double z_psih_t = 0.0;
-  double g = 0.0;
-  double h = 0.0;
-  std::int32_t nx = 0, ny = 0, n = 0, nxh = 0, ndim = 0;
-  std::int32_t nx_ext = 0, ny_ext = 0, nxh_ext = 0;
-  double t = 0.0;
-  std::vector<double> k_ext;
-  std::vector<double> tanh_kh_ext;
+  // The level whose result each evaluation holds (none: nothing cached).
+  std::optional<double> psi_level() const { return psi_.level; }
+  std::optional<double> psih_level() const { return psih_.level; }
+  std::optional<double> psi_t_level() const { return psi_t_.level; }
+  std::optional<double> psih_t_level() const { return psih_t_.level; }
+  // Whether every extended cache of f holds its field of this update.
+  bool is_filled(extended f) const { return (filled_ & f) == f; }
 
  protected:
-  kinematics() = default;
-  kinematics(const kinematics&) = default;
-  kinematics& operator=(const kinematics&) = default;
-  kinematics(kinematics&&) = default;
-  kinematics& operator=(kinematics&&) = default;
+  // Sizes the caches from the simulation grid and the extended grid and
+  // binds the model and the layer; called by every kind's constructor.
+  kinematics(const grid& sim, const grid& ext, const wave_model& bound_model, fft_layer& fft);
+  kinematics(const kinematics&) = delete;
+  kinematics& operator=(const kinematics&) = delete;
 
-  // Level cache getter: the cached array when z is the cached level, else
-  // compute() stored as the array of level z.
+  // The result of one evaluation and the level it belongs to.
+  template <class T>
+  struct level_cache {
+    std::optional<double> level;
+    std::vector<T> values;
+  };
+
+  // Level cache protocol: the cached array when z is the cached level
+  // (floating equality: -0 hits 0, NaN hits nothing), else compute() stored
+  // as the array of level z.
   template <class T, class Compute>
-  static std::vector<T> at_level(double z, double& level, std::vector<T>& cache, Compute&& compute) {
-    if (level_hit(z, level)) return cache;
-    cache = compute();
-    level = z;
+  static std::vector<T> at_level(double z, level_cache<T>& cache, Compute&& compute) {
+    if (cache.level && z == *cache.level) return cache.values;
+    cache.values = compute();
+    cache.level = z;
+    return cache.values;
+  }
+  // The getter of one extended cache: fill(cache) unless its flag is set.
+  template <class T, class Fill>
+  std::vector<T> extended_field(extended which, std::vector<T>& cache, Fill&& fill) const {
+    if (!is_filled(which)) {
+      fill(cache);
+      filled_ = filled_ | which;
+    }
     return cache;
   }
+
+  fft_layer& transforms() const { return fft_; }
+
+  mutable level_cache<double> psi_;
+  mutable level_cache<complex> psih_;
+  mutable level_cache<double> psi_t_;
+  mutable level_cache<complex> psih_t_;
+
+ private:
+  const wave_model& model_;
+  fft_layer& fft_;
+  mutable std::vector<double> eta_ext_cache_;
+  mutable std::vector<double> psi_ext_cache_;
+  mutable std::vector<double> eta_t_ext_cache_;
+  mutable std::vector<double> psi_t_ext_cache_;
+  mutable std::vector<complex> psih_ext_cache_;
+  mutable extended filled_ = extended::none;
+  double g_ = 0.0;
+  double h_ = 0.0;
+  std::int32_t nx_ = 0, ny_ = 0, n_ = 0, nxh_ = 0, ndim_ = 0;
+  std::int32_t nx_ext_ = 0, ny_ext_ = 0, nxh_ext_ = 0;
+  double t_ = 0.0;
+  std::vector<double> k_ext_;
+  std::vector<double> tanh_kh_ext_;
 };

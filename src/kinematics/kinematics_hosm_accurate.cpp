@@ -1,45 +1,37 @@
 #include "kinematics/kinematics_hosm_accurate.hpp"
 
-#include "numerics/fft.hpp"
+kinematics_hosm_accurate::kinematics_hosm_accurate(const grid& sim, const grid& ext, const wave_model& model,
+                                                   std::int32_t M, std::int32_t nstep, fft_layer& fft)
+    : kinematics(sim, ext, model, fft), nstep_(nstep), order_(M) {}
 
-kinematics_hosm_accurate kinematics_hosm_accurate::constructor(const grid& sim, const grid& ext, wave_model& model,
-                                                               std::int32_t M, std::int32_t nstep) {
-  kinematics_hosm_accurate k;
-  k.init(sim, ext);
-  k.order = M;
-  k.nstep = nstep;
-  k.model = &model;
-  return k;
+std::vector<double> kinematics_hosm_accurate::get_psi(double z) const {
+  return at_level(z, psi_, [&] { return potential_at_level(psi_ext(), eta_ext(), z, order_, nstep_); });
 }
 
-std::vector<double> kinematics_hosm_accurate::get_psi(double z) {
-  return at_level(z, z_psi, psi_cache, [&] { return potential_at_level(psi_ext(), eta_ext(), z, order, nstep); });
+std::vector<complex> kinematics_hosm_accurate::get_psih(double z) const {
+  return at_level(z, psih_, [&] { return transforms().forward(get_psi(z)); });
 }
 
-std::vector<complex> kinematics_hosm_accurate::get_psih(double z) {
-  return at_level(z, z_psih, psih_cache, [&] { return fft_forward(get_psi(z)); });
+std::vector<double> kinematics_hosm_accurate::get_psi_t(double z) const {
+  return at_level(z, psi_t_, [&] { return psi_t_at_level(z); });
 }
 
-std::vector<double> kinematics_hosm_accurate::get_psi_t(double z) {
-  return at_level(z, z_psi_t, psi_t_cache, [&] { return psi_t_at_level(z); });
-}
-
-std::vector<double> kinematics_hosm_accurate::psi_t_at_level(double z) {
+std::vector<double> kinematics_hosm_accurate::psi_t_at_level(double z) const {
   std::vector<double> surface = psi_t_ext();
-  if (order > 1) {
+  if (order_ > 1) {
     const std::vector<double> eta_e = eta_ext();
     const std::size_t ne = eta_e.size();
-    const std::vector<double> q = modal_potentials(eta_e, psih_ext(), order - 1);
+    const std::vector<double> q = modal_potentials(eta_e, psih_ext(), order_ - 1);
     std::vector<double> w(ne, 0.0);
-    for (std::int32_t j = 0; j < order - 1; ++j)
+    for (std::int32_t j = 0; j < order_ - 1; ++j)
       for (std::size_t i = 0; i < ne; ++i) w[i] += q[std::size_t(j) * ne + i];
     const std::vector<double> eta_t_e = eta_t_ext();
     for (std::size_t i = 0; i < ne; ++i) surface[i] -= w[i] * eta_t_e[i];
-    dealias_ext(surface);
+    transforms().dealias_ext(surface);
   }
-  return potential_at_level(surface, eta_ext(), z, order, nstep);
+  return potential_at_level(surface, eta_ext(), z, order_, nstep_);
 }
 
-std::vector<complex> kinematics_hosm_accurate::get_psih_t(double z) {
-  return at_level(z, z_psih_t, psih_t_cache, [&] { return fft_forward(get_psi_t(z)); });
+std::vector<complex> kinematics_hosm_accurate::get_psih_t(double z) const {
+  return at_level(z, psih_t_, [&] { return transforms().forward(get_psi_t(z)); });
 }

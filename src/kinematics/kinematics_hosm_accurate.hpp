@@ -17,18 +17,21 @@
 class kinematics_hosm_accurate : public kinematics {
  public:
   // model: the run's HOSM model (not owned); M: its order; nstep: H2_NSTEP.
-  static kinematics_hosm_accurate constructor(const grid& sim, const grid& ext, wave_model& model, std::int32_t M,
-                                              std::int32_t nstep);
+  kinematics_hosm_accurate(const grid& sim, const grid& ext, const wave_model& model, std::int32_t M,
+                           std::int32_t nstep, fft_layer& fft);
 
-  std::vector<double> get_psi(double z) override;
-  std::vector<complex> get_psih(double z) override;
-  std::vector<double> get_psi_t(double z) override;
-  std::vector<complex> get_psih_t(double z) override;
+  std::vector<double> get_psi(double z) const override;
+  std::vector<complex> get_psih(double z) const override;
+  std::vector<double> get_psi_t(double z) const override;
+  std::vector<complex> get_psih_t(double z) const override;
 
-  std::int32_t nstep = 0;
-  std::int32_t order = 0;
+  std::int32_t order() const { return order_; }
+  std::int32_t steps() const { return nstep_; }
 
  private:
   // phi_t of the level z, uncached.
-  std::vector<double> psi_t_at_level(double z);
+  std::vector<double> psi_t_at_level(double z) const;
+
+  std::int32_t nstep_ = 0;
+  std::int32_t order_ = 0;
 };

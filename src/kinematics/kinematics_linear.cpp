@@ -2,16 +2,11 @@
 
 #include <cmath>
 
-#include "numerics/fft.hpp"
 
-kinematics_linear kinematics_linear::constructor(const grid& sim, const grid& ext, wave_model& model) {
-  kinematics_linear k;
-  k.init(sim, ext);
-  k.k_abs = sim.get_k();
-  k.cosh_kh.resize(k.k_abs.size());
-  for (std::size_t i = 0; i < k.k_abs.size(); ++i) k.cosh_kh[i] = std::cosh(k.k_abs[i] * k.h);
-  k.model = &model;
-  return k;
+kinematics_linear::kinematics_linear(const grid& sim, const grid& ext, const wave_model& model, fft_layer& fft)
+    : kinematics(sim, ext, model, fft), k_abs_(sim.get_k()) {
+  cosh_kh_.resize(k_abs_.size());
+  for (std::size_t i = 0; i < k_abs_.size(); ++i) cosh_kh_[i] = std::cosh(k_abs_[i] * h());
 }
 
 double kinematics_linear::level_factor(double k, double z, double h, double cosh_kh) {
@@ -25,30 +20,30 @@ double kinematics_linear::level_factor(double k, double z, double h, double cosh
   return (std::exp(k * z) + std::exp(-k * (2.0 * h + z))) / (1.0 + std::exp(-2.0 * k * h));
 }
 
-std::vector<complex> kinematics_linear::get_psih(double z) {
-  if (z == 0.0) return model->get_psih();
-  return at_level(z, z_psih, psih_cache, [&] {
-    auto psih = model->get_psih();
-    for (std::size_t i = 0; i < psih.size(); ++i) psih[i] *= level_factor(k_abs[i], z, h, cosh_kh[i]);
+std::vector<complex> kinematics_linear::get_psih(double z) const {
+  if (z == 0.0) return model().get_psih();
+  return at_level(z, psih_, [&] {
+    auto psih = model().get_psih();
+    for (std::size_t i = 0; i < psih.size(); ++i) psih[i] *= level_factor(k_abs_[i], z, h(), cosh_kh_[i]);
     return psih;
   });
 }
 
-std::vector<complex> kinematics_linear::get_psih_t(double z) {
-  if (z == 0.0) return model->get_psih_t();
-  return at_level(z, z_psih_t, psih_t_cache, [&] {
-    auto etah = model->get_etah();
-    for (std::size_t i = 0; i < etah.size(); ++i) etah[i] *= -g * level_factor(k_abs[i], z, h, cosh_kh[i]);
+std::vector<complex> kinematics_linear::get_psih_t(double z) const {
+  if (z == 0.0) return model().get_psih_t();
+  return at_level(z, psih_t_, [&] {
+    auto etah = model().get_etah();
+    for (std::size_t i = 0; i < etah.size(); ++i) etah[i] *= -g() * level_factor(k_abs_[i], z, h(), cosh_kh_[i]);
     return etah;
   });
 }
 
-std::vector<double> kinematics_linear::get_psi(double z) {
-  if (z == 0.0) return model->get_psi();
-  return at_level(z, z_psi, psi_cache, [&] { return fft_backward(get_psih(z)); });
+std::vector<double> kinematics_linear::get_psi(double z) const {
+  if (z == 0.0) return model().get_psi();
+  return at_level(z, psi_, [&] { return transforms().backward(get_psih(z)); });
 }
 
-std::vector<double> kinematics_linear::get_psi_t(double z) {
-  if (z == 0.0) return model->get_psi_t();
-  return at_level(z, z_psi_t, psi_t_cache, [&] { return fft_backward(get_psih_t(z)); });
+std::vector<double> kinematics_linear::get_psi_t(double z) const {
+  if (z == 0.0) return model().get_psi_t();
+  return at_level(z, psi_t_, [&] { return transforms().backward(get_psih_t(z)); });
 }

@@ -10,16 +10,17 @@
 
 class kinematics_linear : public kinematics {
  public:
-  static kinematics_linear constructor(const grid& sim, const grid& ext, wave_model& model);
+  kinematics_linear(const grid& sim, const grid& ext, const wave_model& model, fft_layer& fft);
 
-  std::vector<double> get_psi(double z) override;
-  std::vector<complex> get_psih(double z) override;
-  std::vector<double> get_psi_t(double z) override;
-  std::vector<complex> get_psih_t(double z) override;
+  std::vector<double> get_psi(double z) const override;
+  std::vector<complex> get_psih(double z) const override;
+  std::vector<double> get_psi_t(double z) const override;
+  std::vector<complex> get_psih_t(double z) const override;
 
   // The linear level factor of wavenumber k at level z over depth h.
   static double level_factor(double k, double z, double h, double cosh_kh);
 
-  std::vector<double> k_abs;
-  std::vector<double> cosh_kh;
+ private:
+  std::vector<double> k_abs_;    // |k|, simulation half plane
+  std::vector<double> cosh_kh_;  // cosh(|k| h)
 };

@@ -21,32 +21,36 @@
 class kinematics_secondorder : public kinematics {
  public:
   // model: the second-order model (either kind); linear_model: its companion.
-  static kinematics_secondorder constructor(const grid& sim, const grid& ext, wave_model& model,
-                                            wave_model_linear& linear_model);
+  kinematics_secondorder(const grid& sim, const grid& ext, const wave_model& model,
+                         const wave_model_linear& linear_model, fft_layer& fft);
 
-  std::vector<double> get_psi(double z) override;
-  std::vector<complex> get_psih(double z) override;
-  std::vector<double> get_psi_t(double z) override;
-  std::vector<complex> get_psih_t(double z) override;
+  std::vector<double> get_psi(double z) const override;
+  std::vector<complex> get_psih(double z) const override;
+  std::vector<double> get_psi_t(double z) const override;
+  std::vector<complex> get_psih_t(double z) const override;
 
   // The companion's elevation and surface vertical velocity on the extended
   // grid, each computed at most once per update.
-  std::vector<double> linear_eta();
-  std::vector<double> linear_w();
-
-  std::vector<double> linear_eta_cache;
-  std::vector<double> linear_w_cache;
-  std::vector<double> k_abs;      // |k|, simulation half plane
-  std::vector<double> k_tanh_kh;  // K = |k| tanh(|k| h), simulation half plane
-  wave_model_linear* linear_model = nullptr;
+  std::vector<double> linear_eta() const;
+  std::vector<double> linear_w() const;
 
  private:
+  // B(factor * pad(spectrum)): a simulation half spectrum, multiplied on
+  // the extended half plane, as an extended field.
+  std::vector<double> multiply_padded(std::span<const complex> spectrum, const std::vector<double>& factor) const;
+  // T(a b): the truncated spectrum of a product of two extended fields.
+  std::vector<complex> truncated_product(const std::vector<double>& a, const std::vector<double>& b) const;
   // The corrected spectra of the level z, uncached.
-  std::vector<complex> psih_at_level(double z);
-  std::vector<complex> psih_t_at_level(double z);
+  std::vector<complex> psih_at_level(double z) const;
+  std::vector<complex> psih_t_at_level(double z) const;
   // Multiplies every coefficient by the level factor of its wavenumber.
   void carry_to_level(std::vector<complex>& spectrum, double z) const;
 
-  std::vector<double> cosh_kh_;   // cosh(|k| h), for the level factor
-  std::vector<double> k_op_ext_;  // K on the extended half plane
+  const wave_model_linear& linear_model_;
+  std::vector<double> k_abs_;      // |k|, simulation half plane
+  std::vector<double> k_tanh_kh_;  // K = |k| tanh(|k| h), simulation half plane
+  std::vector<double> cosh_kh_;    // cosh(|k| h), for the level factor
+  std::vector<double> k_op_ext_;   // K on the extended half plane
+  mutable std::vector<double> linear_eta_cache_;
+  mutable std::vector<double> linear_w_cache_;
 };

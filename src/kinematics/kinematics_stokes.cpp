@@ -2,47 +2,43 @@
 
 #include <cstddef>
 
-#include "numerics/fft.hpp"
-
-kinematics_stokes kinematics_stokes::constructor(const grid& sim, wave_model& model, double AC, double KCX,
-                                                 double KCY, std::int32_t STOKES_ORDER) {
-  kinematics_stokes k(stokes(AC, KCX, KCY, sim.h, sim.g));
-  k.init(sim, sim);
-  k.order = STOKES_ORDER;
-  k.x = sim.get_x_vector();
-  k.y = sim.get_y_vector();
-  k.model = &model;
-  return k;
-}
+kinematics_stokes::kinematics_stokes(const grid& sim, const wave_model& model, double AC, double KCX, double KCY,
+                                     std::int32_t STOKES_ORDER, fft_layer& fft)
+    : kinematics(sim, sim, model, fft),
+      stokes_wave_(AC, KCX, KCY, sim.h, sim.g),
+      order_(STOKES_ORDER),
+      x_(sim.get_x_vector()),
+      y_(sim.get_y_vector()) {}
 
 template <class Evaluator>
 std::vector<double> kinematics_stokes::on_grid(Evaluator terms_at) const {
-  const double time = model->t;
-  std::vector<double> field(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
-  for (std::int32_t i = 0; i < nx; ++i)
-    for (std::int32_t j = 0; j < ny; ++j) {
-      const stokes::terms r = terms_at(time, x[i], y[j]);
-      field[i + static_cast<std::size_t>(nx) * j] = r[0] + r[1] + r[2] + r[3] + r[4];
+  const double time = model().t();
+  const std::int32_t cols = nx(), rows = ny();
+  std::vector<double> field(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+  for (std::int32_t i = 0; i < cols; ++i)
+    for (std::int32_t j = 0; j < rows; ++j) {
+      const stokes::terms r = terms_at(time, x_[i], y_[j]);
+      field[i + static_cast<std::size_t>(cols) * j] = r[0] + r[1] + r[2] + r[3] + r[4];
     }
   return field;
 }
 
-std::vector<double> kinematics_stokes::get_psi(double z) {
-  return at_level(z, z_psi, psi_cache, [&] {
-    return on_grid([&](double t, double xx, double yy) { return stokes_wave.phi(t, xx, yy, z, order); });
+std::vector<double> kinematics_stokes::get_psi(double z) const {
+  return at_level(z, psi_, [&] {
+    return on_grid([&](double t, double xx, double yy) { return stokes_wave_.phi(t, xx, yy, z, order_); });
   });
 }
 
-std::vector<double> kinematics_stokes::get_psi_t(double z) {
-  return at_level(z, z_psi_t, psi_t_cache, [&] {
-    return on_grid([&](double t, double xx, double yy) { return stokes_wave.phi_t(t, xx, yy, z, order); });
+std::vector<double> kinematics_stokes::get_psi_t(double z) const {
+  return at_level(z, psi_t_, [&] {
+    return on_grid([&](double t, double xx, double yy) { return stokes_wave_.phi_t(t, xx, yy, z, order_); });
   });
 }
 
-std::vector<complex> kinematics_stokes::get_psih(double z) {
-  return at_level(z, z_psih, psih_cache, [&] { return fft_forward(get_psi(z)); });
+std::vector<complex> kinematics_stokes::get_psih(double z) const {
+  return at_level(z, psih_, [&] { return transforms().forward(get_psi(z)); });
 }
 
-std::vector<complex> kinematics_stokes::get_psih_t(double z) {
-  return at_level(z, z_psih_t, psih_t_cache, [&] { return fft_forward(get_psi_t(z)); });
+std::vector<complex> kinematics_stokes::get_psih_t(double z) const {
+  return at_level(z, psih_t_, [&] { return transforms().forward(get_psi_t(z)); });
 }

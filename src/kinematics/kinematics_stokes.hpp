@@ -9,7 +9,8 @@
 // form, also above the still-water level.
 //
 // The simulation grid serves as the extended grid; the extended caches of
-// the base stay unused.
+// the base stay unused. The spectra are forward transforms on the run's FFT
+// layer.
 
 #include <cstdint>
 #include <vector>
@@ -20,23 +21,25 @@
 
 class kinematics_stokes : public kinematics {
  public:
-  static kinematics_stokes constructor(const grid& sim, wave_model& model, double AC, double KCX, double KCY,
-                                       std::int32_t STOKES_ORDER);
+  kinematics_stokes(const grid& sim, const wave_model& model, double AC, double KCX, double KCY,
+                    std::int32_t STOKES_ORDER, fft_layer& fft);
 
-  std::vector<double> get_psi(double z) override;
-  std::vector<complex> get_psih(double z) override;
-  std::vector<double> get_psi_t(double z) override;
-  std::vector<complex> get_psih_t(double z) override;
+  std::vector<double> get_psi(double z) const override;
+  std::vector<complex> get_psih(double z) const override;
+  std::vector<double> get_psi_t(double z) const override;
+  std::vector<complex> get_psih_t(double z) const override;
 
-  stokes stokes_wave;
-  std::int32_t order = 0;
-  std::vector<double> x;  // nx values
-  std::vector<double> y;  // ny values (0 in one dimension)
+  const stokes& wave() const { return stokes_wave_; }
+  std::int32_t stokes_order() const { return order_; }
 
  private:
-  explicit kinematics_stokes(const stokes& wave) : stokes_wave(wave) {}
   // The sum of one evaluator's terms on every grid point at level z and the
   // model's time.
   template <class Evaluator>
   std::vector<double> on_grid(Evaluator terms_at) const;
+
+  stokes stokes_wave_;
+  std::int32_t order_ = 0;
+  std::vector<double> x_;  // nx values
+  std::vector<double> y_;  // ny values (0 in one dimension)
 };

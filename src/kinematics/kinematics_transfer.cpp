@@ -15,7 +15,6 @@
 
 #include "kinematics/kinematics.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
 
 namespace {
 
@@ -49,7 +48,7 @@ void times_k(std::vector<double>& K, const std::vector<double>& k) {
 }  // namespace
 
 std::vector<double> kinematics::modal_potentials(std::span<const double> eta_e, std::span<const complex> psih_e,
-                                                 std::int32_t count) {
+                                                 std::int32_t count) const {
   const std::size_t ne = eta_e.size();
   const int n = count;
   std::vector<double> W(ne * std::size_t(std::max(n, 0)), 0.0);
@@ -58,25 +57,25 @@ std::vector<double> kinematics::modal_potentials(std::span<const double> eta_e, 
   std::vector<complex> spec;
   std::vector<double> K, V, Wj(ne);
   for (int j = 1; j <= n; ++j) {
-    K = k_ext;
+    K = k_ext_;
     V.assign(ne, 0.0);
     std::fill(Wj.begin(), Wj.end(), 0.0);
     for (int l = 1; l <= j; ++l) {
-      if (l >= 2) times_k(K, k_ext);
-      derivative_spectrum(K, tanh_kh_ext, l, S[std::size_t(j - l)], spec);
-      const std::vector<double> R = fft_backward_ext(spec);
+      if (l >= 2) times_k(K, k_ext_);
+      derivative_spectrum(K, tanh_kh_ext_, l, S[std::size_t(j - l)], spec);
+      const std::vector<double> R = fft_.backward_ext(spec);
       // eta^(l-1)/(l-1)! R, and -eta^l/l! R for the next modal potential
       add_taylor_term(Wj, eta_e, l - 1, R, 1.0);
       if (j < n) add_taylor_term(V, eta_e, l, R, -1.0);
     }
     std::copy(Wj.begin(), Wj.end(), W.begin() + std::ptrdiff_t(std::size_t(j - 1) * ne));
-    if (j < n) S[std::size_t(j)] = fft_forward_ext(V);
+    if (j < n) S[std::size_t(j)] = fft_.forward_ext(V);
   }
   return W;
 }
 
 std::vector<double> kinematics::transfer_to_level(std::span<const double> field, std::span<const double> d,
-                                                  std::span<const double> depth_factor, std::int32_t order) {
+                                                  std::span<const double> depth_factor, std::int32_t order) const {
   const std::size_t ne = field.size();
   const int M = order;
   std::vector<std::vector<double>> P(std::size_t(std::max(M, 1)), std::vector<double>(ne, 0.0));
@@ -85,25 +84,26 @@ std::vector<double> kinematics::transfer_to_level(std::span<const double> field,
   std::vector<complex> spec;
   std::vector<double> K;
   for (int j = 2; j <= M; ++j) {
-    K = k_ext;
-    S[std::size_t(j - 2)] = fft_forward_ext(P[std::size_t(j - 2)]);  // S_(j-1)
+    K = k_ext_;
+    S[std::size_t(j - 2)] = fft_.forward_ext(P[std::size_t(j - 2)]);  // S_(j-1)
     for (int l = 1; l <= j - 1; ++l) {
-      if (l >= 2) times_k(K, k_ext);
+      if (l >= 2) times_k(K, k_ext_);
       derivative_spectrum(K, depth_factor, l, S[std::size_t(j - l - 1)], spec);  // S_(j-l)
-      add_taylor_term(P[std::size_t(j - 1)], d, l, fft_backward_ext(spec), -1.0);
+      add_taylor_term(P[std::size_t(j - 1)], d, l, fft_.backward_ext(spec), -1.0);
     }
   }
   std::vector<double> result(ne, 0.0);
   for (int m = 0; m < M; ++m)
     for (std::size_t i = 0; i < ne; ++i) result[i] += P[std::size_t(m)][i];
   if (M < 1) result.assign(field.begin(), field.end());
-  dealias_ext(result);
+  fft_.dealias_ext(result);
   return result;
 }
 
 std::vector<double> kinematics::transfer_between_levels(std::span<const double> field, std::span<const double> a,
                                                         std::span<const double> b,
-                                                        std::span<const double> depth_factor, std::int32_t order) {
+                                                        std::span<const double> depth_factor,
+                                                        std::int32_t order) const {
   const std::size_t ne = field.size();
   const int M = std::max(order, 1);
   std::vector<std::vector<double>> P(static_cast<std::size_t>(M), std::vector<double>(ne, 0.0));
@@ -114,39 +114,39 @@ std::vector<double> kinematics::transfer_between_levels(std::span<const double> 
   std::vector<complex> spec;
   std::vector<double> K;
   for (int m = 1; m <= M; ++m) {
-    K = k_ext;
+    K = k_ext_;
     // The part of total order m of the series on z + b.
     Q = P[std::size_t(m - 1)];
     for (int l = 1; l <= m - 1; ++l) add_taylor_term(Q, b, l, D[std::size_t(l - 1)], 1.0);
     for (std::size_t i = 0; i < ne; ++i) result[i] += Q[i];
     if (m == M) break;
-    S[std::size_t(m - 1)] = fft_forward_ext(P[std::size_t(m - 1)]);  // S_m
+    S[std::size_t(m - 1)] = fft_.forward_ext(P[std::size_t(m - 1)]);  // S_m
     for (int l = 1; l <= m; ++l) {
-      if (l >= 2) times_k(K, k_ext);
+      if (l >= 2) times_k(K, k_ext_);
       derivative_spectrum(K, depth_factor, l, S[std::size_t(m - l)], spec);  // S_(m+1-l)
-      D[std::size_t(l - 1)] = fft_backward_ext(spec);
+      D[std::size_t(l - 1)] = fft_.backward_ext(spec);
       add_taylor_term(P[std::size_t(m)], a, l, D[std::size_t(l - 1)], -1.0);
     }
   }
-  dealias_ext(result);
+  fft_.dealias_ext(result);
   return result;
 }
 
 std::vector<double> kinematics::potential_at_level(std::span<const double> surface_values,
                                                    std::span<const double> eta_e, double z, std::int32_t order,
-                                                   std::int32_t nsteps) {
+                                                   std::int32_t nsteps) const {
   const std::size_t ne = eta_e.size();
   std::vector<double> d(ne), T;
   if (z == 0.0) {
     d.assign(eta_e.begin(), eta_e.end());
-    T = tanh_kh_ext;
+    T = tanh_kh_ext_;
   } else {
     for (std::size_t i = 0; i < ne; ++i) d[i] = eta_e[i] - z;
-    if (h > 0.0) {
-      T.resize(k_ext.size());
-      for (std::size_t i = 0; i < T.size(); ++i) T[i] = std::tanh(k_ext[i] * (z + h));
+    if (h_ > 0.0) {
+      T.resize(k_ext_.size());
+      for (std::size_t i = 0; i < T.size(); ++i) T[i] = std::tanh(k_ext_[i] * (z + h_));
     } else {
-      T = tanh_kh_ext;
+      T = tanh_kh_ext_;
     }
   }
   std::vector<double> phi;
@@ -170,5 +170,5 @@ std::vector<double> kinematics::potential_at_level(std::span<const double> surfa
     for (std::size_t i = 0; i < ne; ++i) A[i] = a * d[i];
     phi = transfer_to_level(phi, A, T, order);
   }
-  return restrict_to_grid(phi);
+  return fft_.restrict_to_grid(phi);
 }

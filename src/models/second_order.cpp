@@ -12,7 +12,7 @@
 
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 #include "state/stop_signal.hpp"
 
 namespace {
@@ -362,11 +362,9 @@ void second_order::add_second_order(std::span<const complex> b, std::span<comple
 }
 
 void second_order::amplitudes_time_derivative(std::span<const complex> b, std::span<complex> dadt) {
-  if (!precalc_requested || !precalc_done) {
-    io::write_free(io::output_unit,
-                   "Cannot use second_order_amplitudes_time_derivative without precalculation of coefficients.");
-    error_stop();
-  }
+  if (!precalc_requested || !precalc_done)
+    throw run_error(
+        listing_free("Cannot use second_order_amplitudes_time_derivative without precalculation of coefficients."));
   const std::vector<complex> bf(b.begin(), b.end());
   const std::size_t n = bf.size();
   std::vector<complex> S(n), D(n), M(n);

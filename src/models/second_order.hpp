@@ -45,7 +45,7 @@ class second_order {
   // wherever the constructor's b0 was zero. Both (nx, ny).
   void add_second_order(std::span<const complex> b, std::span<complex> a);
   // d a / dt of add_second_order(b exp(-i omega t)) at t = 0. Needs stored
-  // coefficients: without them it prints a message and stops the run.
+  // coefficients: without them it throws a run_error (an error stop).
   void amplitudes_time_derivative(std::span<const complex> b, std::span<complex> dadt);
 
   // Counts and stores the pairs with their coefficients and prints the

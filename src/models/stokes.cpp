@@ -2,26 +2,19 @@
 
 #include <cmath>
 
-#include "frame/io.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
 void check_order(std::int32_t order) {
-  if (order < 1 || order > 5) {
-    io::write_free(io::output_unit, ": Stokes wave order must be between 1 and 5.");
-    error_stop();
-  }
+  if (order < 1 || order > 5) throw run_error(listing_free(": Stokes wave order must be between 1 and 5."));
 }
 
 }  // namespace
 
 stokes::stokes(double a, double kx_in, double ky_in, double h_in, double g_in) {
   // A NaN amplitude is not larger than zero either.
-  if (!(a > 0.0)) {
-    io::write_free(io::output_unit, ": Amplitude must be larger than zero.");
-    error_stop();
-  }
+  if (!(a > 0.0)) throw run_error(listing_free(": Amplitude must be larger than zero."));
   h = h_in;
   g = g_in;
   amplitude = a;

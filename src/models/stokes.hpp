@@ -47,8 +47,8 @@ struct stokes {
   // exp(j k eta)). Any other m gives 0.
   double cosh_expansion(int j, const terms& eta_terms, int m) const;
 
-  // Each evaluator stops the run with ": Stokes wave order must be between
-  // 1 and 5." for an order outside 1..5.
+  // Each evaluator throws a run_error (an error stop) with ": Stokes wave
+  // order must be between 1 and 5." for an order outside 1..5.
   terms eta(double t, double x, double y, std::int32_t order, double phase = 0.0) const;
   // Velocity potential at level z.
   terms phi(double t, double x, double y, double z, std::int32_t order, double phase = 0.0) const;

@@ -12,6 +12,7 @@
 #include "models/canonical_amplitudes.hpp"
 #include "models/integer_power.hpp"
 #include "numerics/wave_energy.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -26,48 +27,48 @@ std::pair<double, double> moment_and_variance(const std::vector<double>& f, std:
 }  // namespace
 
 void wave_model::init_base(const grid& sim, const grid& ext) {
-  g = sim.g;
-  h = sim.h;
-  nx = sim.nx;
-  ny = sim.ny;
-  n = sim.n;
-  nxh = sim.nxh;
-  ndim = sim.ndim;
-  nx_ext = ext.nx;
-  ny_ext = ext.ny;
-  nxh_ext = ext.nxh;
-  nyh_ext = ext.nyh;
-  dkx = sim.dkx;
-  dky = sim.dky;
-  sqrt_omega_2g = sim.get_sqrt_omega_2g();
-  sqrt_2g_omega = sim.get_sqrt_2g_omega();
-  rhs_call_total = 0;
-  relerr = 0.0;
-  abserr = 0.0;
+  g_ = sim.g;
+  h_ = sim.h;
+  nx_ = sim.nx;
+  ny_ = sim.ny;
+  n_ = sim.n;
+  nxh_ = sim.nxh;
+  ndim_ = sim.ndim;
+  nx_ext_ = ext.nx;
+  ny_ext_ = ext.ny;
+  nxh_ext_ = ext.nxh;
+  nyh_ext_ = ext.nyh;
+  dkx_ = sim.dkx;
+  dky_ = sim.dky;
+  sqrt_omega_2g_ = sim.get_sqrt_omega_2g();
+  sqrt_2g_omega_ = sim.get_sqrt_2g_omega();
+  rhs_call_total_ = 0;
+  relerr_ = 0.0;
+  abserr_ = 0.0;
 }
 
 void wave_model::split_amplitudes(std::span<const complex> a, std::span<complex> etah,
                                   std::span<complex> psih) const {
-  ::split_amplitudes(a, nx, ny, ndim, sqrt_omega_2g, sqrt_2g_omega, etah, psih);
+  ::split_amplitudes(a, nx_, ny_, ndim_, sqrt_omega_2g_, sqrt_2g_omega_, etah, psih);
 }
 
-void wave_model::set_flags(bool eta, bool psi, bool eta_t, bool psi_t, bool etah, bool psih, bool etah_t,
-                           bool psih_t) {
-  eta_valid = eta;
-  psi_valid = psi;
-  eta_t_valid = eta_t;
-  psi_t_valid = psi_t;
-  etah_valid = etah;
-  psih_valid = psih;
-  etah_t_valid = etah_t;
-  psih_t_valid = psih_t;
+void wave_model::set_state(double time, step_outcome outcome, fields fresh) {
+  t_ = time;
+  status_ = outcome;
+  valid_ = fresh;
 }
 
-double wave_model::energy() {
+void wave_model::record_integration(std::int64_t evaluations, double rel, double abs) {
+  rhs_call_total_ += evaluations;
+  relerr_ = rel;
+  abserr_ = abs;
+}
+
+double wave_model::energy() const {
   const std::vector<double> psi = get_psi();
   const std::vector<double> eta_t = get_eta_t();
   const std::vector<double> eta = get_eta();
-  return wave_energy(eta, psi, eta_t, g);
+  return wave_energy(eta, psi, eta_t, g_);
 }
 
 double wave_model::central_moment(std::span<const double> field, std::int32_t p) {
@@ -80,15 +81,17 @@ double wave_model::central_moment(std::span<const double> field, std::int32_t p)
   return acc / count;
 }
 
-double wave_model::mean() {
+double wave_model::mean() const {
   const std::vector<double> eta = get_eta();
   double sum = 0.0;
   for (double v : eta) sum += v;
   return sum / static_cast<double>(eta.size());
 }
 
-double wave_model::variance(bool unbiased) {
-  double v = central_moment(get_eta(), 2);
+double wave_model::variance(bool unbiased) const {
+  const std::vector<double> eta = get_eta();
+  const std::size_t n = eta.size();
+  double v = central_moment(eta, 2);
   if (unbiased && n > 1) {
     const auto nd = static_cast<double>(n);
     v = v * nd / (nd - 1.0);
@@ -96,8 +99,10 @@ double wave_model::variance(bool unbiased) {
   return v;
 }
 
-double wave_model::skewness(bool corrected) {
-  const auto [m3, m2] = moment_and_variance(get_eta(), 3);
+double wave_model::skewness(bool corrected) const {
+  const std::vector<double> eta = get_eta();
+  const std::size_t n = eta.size();
+  const auto [m3, m2] = moment_and_variance(eta, 3);
   if (m2 < 0.0) return 0.0;
   double s = m3 / (m2 * std::sqrt(m2));
   if (corrected && n >= 3) {
@@ -107,8 +112,10 @@ double wave_model::skewness(bool corrected) {
   return s;
 }
 
-double wave_model::kurtosis(bool corrected) {
-  const auto [m4, m2] = moment_and_variance(get_eta(), 4);
+double wave_model::kurtosis(bool corrected) const {
+  const std::vector<double> eta = get_eta();
+  const std::size_t n = eta.size();
+  const auto [m4, m2] = moment_and_variance(eta, 4);
   if (m2 < 0.0) return 0.0;
   double k = m4 / (m2 * m2);
   // The sample correction divides by n - 2 and n - 3; with three points or
@@ -120,7 +127,7 @@ double wave_model::kurtosis(bool corrected) {
   return k;
 }
 
-double wave_model::max_eta() {
+double wave_model::max_eta() const {
   const std::vector<double> eta = get_eta();
   double m = -std::numeric_limits<double>::max();
   for (double v : eta) m = std::max(m, v);
@@ -130,13 +137,13 @@ double wave_model::max_eta() {
 double wave_model::eval_spectrum_at(double x, double y, std::span<const complex> c) const {
   // Phase factors are powers of exp(i dkx x) and exp(i dky y), built by
   // successive multiplication: two complex exponentials per call.
-  const std::size_t cols = static_cast<std::size_t>(nxh);
-  const std::size_t rows = static_cast<std::size_t>(ny);
+  const std::size_t cols = static_cast<std::size_t>(nxh_);
+  const std::size_t rows = static_cast<std::size_t>(ny_);
   const auto mul = [](complex a, complex b) {
     return complex{a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
   };
   std::vector<complex> col_phase(cols);
-  const complex ex{std::cos(dkx * x), std::sin(dkx * x)};
+  const complex ex{std::cos(dkx_ * x), std::sin(dkx_ * x)};
   complex p{1.0, 0.0};
   for (std::size_t i = 0; i < cols; ++i) {
     col_phase[i] = p;
@@ -144,12 +151,12 @@ double wave_model::eval_spectrum_at(double x, double y, std::span<const complex>
   }
   // The kx = 0 column, and for even nx the Nyquist column, stand for one
   // wavenumber each; the doubling of the real part counts them once.
-  const bool nyquist_column = nx % 2 == 0;
+  const bool nyquist_column = nx_ % 2 == 0;
   const auto weight = [&](std::size_t i) { return (i == 0 || (nyquist_column && i + 1 == cols)) ? 0.5 : 1.0; };
 
   std::vector<complex> row_phase(rows, complex{1.0, 0.0});
   if (rows > 1) {
-    const complex ey{std::cos(dky * y), std::sin(dky * y)};
+    const complex ey{std::cos(dky_ * y), std::sin(dky_ * y)};
     const std::size_t positive = rows - rows / 2;  // rows with ky >= 0
     p = complex{1.0, 0.0};
     for (std::size_t j = 0; j < positive; ++j) {
@@ -175,11 +182,11 @@ double wave_model::eval_spectrum_at(double x, double y, std::span<const complex>
   return result;
 }
 
-double wave_model::eta_at(double x, double y) { return eval_spectrum_at(x, y, get_etah()); }
+double wave_model::eta_at(double x, double y) const { return eval_spectrum_at(x, y, get_etah()); }
 
-double wave_model::psi_at(double x, double y) { return eval_spectrum_at(x, y, get_psih()); }
+double wave_model::psi_at(double x, double y) const { return eval_spectrum_at(x, y, get_psih()); }
 
-void wave_model::write_snapshot(std::string_view name, const grid& sim, std::int32_t M) {
+void wave_model::write_snapshot(std::string_view name, const grid& sim, std::int32_t M) const {
   const std::vector<double> x = sim.get_x();
   const std::vector<double> y = sim.get_y();
   const std::vector<double> eta = get_eta();
@@ -187,26 +194,27 @@ void wave_model::write_snapshot(std::string_view name, const grid& sim, std::int
 
   const std::string file = std::string(text::trim_blanks(name)) + ".dat";
   const int unit = io::new_unit();
-  io::open_or_fail(unit, file, io::open_options{.status = io::file_status::replace});
-  io::write_record(unit, "! Time for snapshot: t = " + layout::F(t, 9, 2));
+  if (io::open(unit, file, io::open_options{.status = io::file_status::replace}) != 0)
+    throw run_error::io_failure("open", file, io::last_error_reason());
+  io::write_record(unit, "! Time for snapshot: t = " + layout::F(t_, 9, 2));
   io::write_record(unit, "! Namelist input needed to use this file as initial condition:");
   io::write_record(unit, "! M        = " + layout::I(M, 5));
   io::write_record(unit, "! ndim     = " + layout::I(sim.ndim, 5));
   io::write_record(unit, "! nx       = " + layout::I(sim.nx, 5));
-  if (ndim == 2) io::write_record(unit, "! ny       = " + layout::I(sim.ny, 5));
+  if (ndim_ == 2) io::write_record(unit, "! ny       = " + layout::I(sim.ny, 5));
   io::write_record(unit, "! kxmax    = " + layout::F(sim.kxmax, 25, 20));
-  if (ndim == 2) io::write_record(unit, "! kymax    = " + layout::F(sim.kymax, 25, 20));
+  if (ndim_ == 2) io::write_record(unit, "! kymax    = " + layout::F(sim.kymax, 25, 20));
   io::write_record(unit, "! itype    = " + layout::I(2, 5));
   io::write_record(unit, "! initfile = '" + file + "'");
   io::write_record(unit, "! init_fmt = " + layout::I(10, 5));
   io::write_record(unit, "!");
   // All rows of one x column, then the next column.
-  const std::size_t cols = static_cast<std::size_t>(nx);
+  const std::size_t cols = static_cast<std::size_t>(nx_);
   for (std::size_t i = 0; i < cols; ++i) {
-    for (std::size_t j = 0; j < static_cast<std::size_t>(ny); ++j) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(ny_); ++j) {
       const std::size_t q = i + cols * j;
       io::write_record(unit, io::free_line(x[q], y[q], eta[q], psi[q]));
     }
   }
-  if (io::close(unit) != 0) io::fail("close", file, io::last_error_reason());
+  if (io::close(unit) != 0) throw run_error::io_failure("close", file, io::last_error_reason());
 }

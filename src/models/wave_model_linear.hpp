@@ -10,28 +10,30 @@
 //   d etah/dt = |k| tanh(|k| h) psih,   d psih/dt = -g etah.
 //
 // Serves as the model of the "Linear" solver and as the companion linear
-// model of the second-order solvers, stepped directly to each time.
+// model of the second-order solvers, stepped directly to each time. The
+// fields are transforms on the run's FFT layer, which the model refers to.
 
 #include <span>
 #include <vector>
 
 #include "models/wave_model.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 
 class wave_model_linear final : public wave_model {
  public:
   // b0: canonical amplitudes (nx, ny) at t = 0 on the full plane.
-  wave_model_linear(const grid& sim, const grid& ext, std::span<const complex> b0);
+  wave_model_linear(const grid& sim, const grid& ext, std::span<const complex> b0, fft_layer& fft);
 
   void step(double t) override;
-  std::vector<double> get_eta() override;
-  std::vector<double> get_psi() override;
-  std::vector<double> get_eta_t() override;
-  std::vector<double> get_psi_t() override;
-  std::vector<complex> get_etah() override;
-  std::vector<complex> get_psih() override;
-  std::vector<complex> get_etah_t() override;
-  std::vector<complex> get_psih_t() override;
+  std::vector<double> get_eta() const override;
+  std::vector<double> get_psi() const override;
+  std::vector<double> get_eta_t() const override;
+  std::vector<double> get_psi_t() const override;
+  std::vector<complex> get_etah() const override;
+  std::vector<complex> get_psih() const override;
+  std::vector<complex> get_etah_t() const override;
+  std::vector<complex> get_psih_t() const override;
 
   // The state's half spectra at t read in place, for callers on a hot path
   // (get_etah and get_psih return copies of the same values).
@@ -39,14 +41,15 @@ class wave_model_linear final : public wave_model {
   std::span<const complex> psih_view() const { return psih_; }
 
  private:
-  std::vector<double> eta_;         // cache of get_eta
-  std::vector<double> psi_;         // cache of get_psi
-  std::vector<double> eta_t_;       // cache of get_eta_t
+  fft_layer& fft_;
+  mutable std::vector<double> eta_;    // cache of get_eta
+  mutable std::vector<double> psi_;    // cache of get_psi
+  mutable std::vector<double> eta_t_;  // cache of get_eta_t
   std::vector<complex> etah_;       // state at t
   std::vector<complex> psih_;       // state at t
   std::vector<complex> b0_;         // initial amplitudes, full plane
   std::vector<double> omega_;       // sqrt(g k tanh(kh)), full plane
   std::vector<double> k_tanh_kh_;   // omega^2 / g, half plane
   std::vector<complex> amplitudes_; // work: b0 exp(-i omega t)
-  std::vector<complex> spectrum_;   // work: k tanh(kh) psih
+  mutable std::vector<complex> spectrum_;  // work of get_eta_t: k tanh(kh) psih
 };

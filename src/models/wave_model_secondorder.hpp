@@ -7,11 +7,11 @@
 // interacting pair, and the result splits into the half spectra etah, psih
 // of the elevation and the surface potential. A step to any time, earlier
 // or later, starts again from b0. Fields and time derivatives are formed on
-// demand and cached until the next step.
+// demand (transforms on the run's FFT layer) and cached until the next step.
 //
 // Grids of up to 16384 points store the interaction coefficients once;
 // larger ones compute them on every step and cannot give time derivatives
-// (asking for one stops the run).
+// (asking for one throws a run_error, an error stop).
 
 #include <memory>
 #include <span>
@@ -20,6 +20,7 @@
 #include "models/second_order.hpp"
 #include "models/wave_model.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 
 class wave_model_secondorder final : public wave_model {
  public:
@@ -27,17 +28,17 @@ class wave_model_secondorder final : public wave_model {
   static constexpr std::int64_t precalc_limit = 16384;
 
   // b0: canonical amplitudes (nx, ny) of the free waves at t = 0, full plane.
-  wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0);
+  wave_model_secondorder(const grid& sim, const grid& ext, std::span<const complex> b0, fft_layer& fft);
 
   void step(double t) override;
-  std::vector<double> get_eta() override;
-  std::vector<double> get_psi() override;
-  std::vector<double> get_eta_t() override;
-  std::vector<double> get_psi_t() override;
-  std::vector<complex> get_etah() override;
-  std::vector<complex> get_psih() override;
-  std::vector<complex> get_etah_t() override;
-  std::vector<complex> get_psih_t() override;
+  std::vector<double> get_eta() const override;
+  std::vector<double> get_psi() const override;
+  std::vector<double> get_eta_t() const override;
+  std::vector<double> get_psi_t() const override;
+  std::vector<complex> get_etah() const override;
+  std::vector<complex> get_psih() const override;
+  std::vector<complex> get_etah_t() const override;
+  std::vector<complex> get_psih_t() const override;
 
   const second_order& coefficients() const { return *coefficients_; }
 
@@ -45,17 +46,18 @@ class wave_model_secondorder final : public wave_model {
   // b0 exp(-i omega t) on the full plane.
   std::vector<complex> free_amplitudes(double t) const;
   // Both spectral time derivatives from the transformation's d a / dt.
-  void fill_time_derivatives();
+  void fill_time_derivatives() const;
 
+  fft_layer& fft_;
   std::unique_ptr<second_order> coefficients_;
-  std::vector<double> eta_;
-  std::vector<double> psi_;
-  std::vector<double> eta_t_;
-  std::vector<double> psi_t_;
-  std::vector<complex> etah_;
+  mutable std::vector<double> eta_;  // caches of the getters
+  mutable std::vector<double> psi_;
+  mutable std::vector<double> eta_t_;
+  mutable std::vector<double> psi_t_;
+  std::vector<complex> etah_;  // the state, with psih_
   std::vector<complex> psih_;
-  std::vector<complex> etah_t_;
-  std::vector<complex> psih_t_;
+  mutable std::vector<complex> etah_t_;
+  mutable std::vector<complex> psih_t_;
   std::vector<complex> b0_;
   std::vector<double> omega_;
 };

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "frame/io.hpp"
-#include "frame/lazy_cache.hpp"
 #include "models/second_order_factory.hpp"
-#include "numerics/fft.hpp"
 #include "numerics/ode_solver_factory.hpp"
-#include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 #include "state/stop_signal.hpp"
 
 namespace {
@@ -28,11 +24,12 @@ void drop_nyquist(std::span<complex> c, std::int64_t nx, std::int64_t ny) {
 }  // namespace
 
 wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid& ext, std::span<const complex> b0,
-                                                     std::string_view odesolver, double abst, double relt, double dt)
-    : soode_linear_model(sim, ext, b0) {
+                                                     std::string_view odesolver, double abst, double relt, double dt,
+                                                     fft_layer& fft)
+    : fft_(fft), soode_linear_model(sim, ext, b0, fft) {
   init_base(sim, ext);
-  const auto full = static_cast<std::size_t>(n);
-  const auto half = static_cast<std::size_t>(nxh * ny);
+  const auto full = static_cast<std::size_t>(n());
+  const auto half = static_cast<std::size_t>(nxh() * ny());
   y_.resize(2 * full);
   yp_.resize(2 * full);
   etah_.resize(half);
@@ -78,42 +75,35 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
     coefficients->add_second_order(b0, a);
     split_amplitudes(a, etah_, psih_);
   }
-  fft_backward(etah_, eta());
-  fft_backward(psih_, psi());
+  fft_.backward(etah_, eta());
+  fft_.backward(psih_, psi());
 
-  t = 0.0;
   rhs(0.0, eta(), psi(), eta_t(), psi_t());
   soode_linear_model.step(0.0);
-  set_flags(true, true, true, true, true, true, false, false);
+  set_state(0.0, step_outcome::not_stepped, fields::physical | fields::etah | fields::psih);
 
-  const std::int64_t neqn = 2 * n;
+  const std::int64_t neqn = 2 * n();
   // A stop signal is honoured before the next evaluation of a long step.
   const ::ode_rhs f = [this](double time, std::span<const double> y, std::span<double> yp) {
     check_stop_signal();
     ode_rhs(time, y, yp);
   };
-  solver_ = make_ode_solver(odesolver, neqn, f, relt, abst, {dt, sim});
-  if (!solver_) {
-    io::write_free(io::output_unit, ": Invalid choice of odesolver in wave_model_secondorderode::constructor.");
-    error_stop();
-  }
+  solver_ = make_ode_solver(odesolver, neqn, f, relt, abst, {dt, sim, fft_});
+  if (!solver_)
+    throw run_error(listing_free(": Invalid choice of odesolver in wave_model_secondorderode::constructor."));
 }
 
 void wave_model_secondorderode::step(double tout) {
   soode_rhs_call_count = 0;
-  double time = t;
+  double time = t();
   solver_->integrate(y_, yp_, time, tout);
-  rhs_call_total += soode_rhs_call_count;
-  relerr = solver_->relerr();
-  abserr = solver_->abserr();
-  t = time;
-  soode_linear_model.step(t);
-  status = solver_->iflag();
-  set_flags(true, true, true, true, false, false, false, false);
+  record_integration(soode_rhs_call_count, solver_->relerr(), solver_->abserr());
+  soode_linear_model.step(time);
+  set_state(time, integrator_outcome(solver_->iflag()), fields::physical);
 }
 
 void wave_model_secondorderode::ode_rhs(double time, std::span<const double> y, std::span<double> yp) {
-  const auto nn = static_cast<std::size_t>(n);
+  const auto nn = static_cast<std::size_t>(n());
   rhs(time, y.first(nn), y.subspan(nn, nn), yp.first(nn), yp.subspan(nn, nn));
   ++soode_rhs_call_count;
 }
@@ -121,33 +111,32 @@ void wave_model_secondorderode::ode_rhs(double time, std::span<const double> y, 
 void wave_model_secondorderode::multiply_backward(std::span<const complex> source, const std::vector<double>& factor,
                                                   std::span<double> out) {
   for (std::size_t q = 0; q < factor.size(); ++q) ws_.work_spectrum[q] = {factor[q] * source[q].real(), factor[q] * source[q].imag()};
-  fft_backward_ext(ws_.work_spectrum, out);
+  fft_.backward_ext(ws_.work_spectrum, out);
 }
 
 void wave_model_secondorderode::derivative_backward(std::span<const complex> source, const std::vector<double>& k,
                                                     std::span<double> out) {
   for (std::size_t q = 0; q < k.size(); ++q) ws_.work_spectrum[q] = {-k[q] * source[q].imag(), k[q] * source[q].real()};
-  fft_backward_ext(ws_.work_spectrum, out);
+  fft_.backward_ext(ws_.work_spectrum, out);
 }
 
 void wave_model_secondorderode::rhs(double time, std::span<const double> eta, std::span<const double> psi,
                                     std::span<double> eta_t, std::span<double> psi_t) {
   workspace& w = ws_;
-  const double G = config().G;
 
   // The state's spectra: the linear terms act on the simulation grid.
-  fft_forward(eta, w.etah);
-  fft_forward(psi, w.psih);
+  fft_.forward(eta, w.etah);
+  fft_.forward(psi, w.psih);
 
   // The companion linear solution at this time, without its Nyquist waves.
   soode_linear_model.step(time);
   const auto companion_on_ext = [&](std::span<const complex> half, std::span<complex> out) {
     std::copy(half.begin(), half.end(), w.companion.begin());
-    drop_nyquist(w.companion, nx, ny);
-    spectrum_pad(w.companion, out);
+    drop_nyquist(w.companion, nx(), ny());
+    fft_.spectrum_pad(w.companion, out);
   };
   companion_on_ext(soode_linear_model.etah_view(), w.etah_lin_ext);
-  fft_backward_ext(w.etah_lin_ext, w.eta_lin_ext);
+  fft_.backward_ext(w.etah_lin_ext, w.eta_lin_ext);
   companion_on_ext(soode_linear_model.psih_view(), w.psih_lin_ext);
 
   // w1 = K psi_l; w2 = eta_l |k|^2 psi_l - K(eta_l w1).
@@ -155,7 +144,7 @@ void wave_model_secondorderode::rhs(double time, std::span<const double> eta, st
   multiply_backward(w.psih_lin_ext, w.k2, w.k2psi_lin);
   const std::size_t ne = w.eta_lin_ext.size();
   for (std::size_t i = 0; i < ne; ++i) w.kq_lin[i] = w.eta_lin_ext[i] * w.w1_lin[i];
-  fft_forward_ext(w.kq_lin, w.product_ext);
+  fft_.forward_ext(w.kq_lin, w.product_ext);
   multiply_backward(w.product_ext, w.k_op, w.kq_lin);
 
   // The quadratic terms on the extended grid.
@@ -166,7 +155,7 @@ void wave_model_secondorderode::rhs(double time, std::span<const double> eta, st
     w.eta_t_ext[i] = w2 - w.eta_lin_d[i] * w.psi_lin_d[i];
     w.psi_t_ext[i] = 0.5 * (w.w1_lin[i] * w.w1_lin[i] - w.psi_lin_d[i] * w.psi_lin_d[i]);
   }
-  if (ndim == 2) {
+  if (ndim() == 2) {
     derivative_backward(w.etah_lin_ext, soode_ky, w.eta_lin_d);
     derivative_backward(w.psih_lin_ext, soode_ky, w.psi_lin_d);
     for (std::size_t i = 0; i < ne; ++i) {
@@ -176,42 +165,42 @@ void wave_model_secondorderode::rhs(double time, std::span<const double> eta, st
   }
 
   // Back on the simulation grid: the forced modes it holds, less its Nyquist
-  // modes, plus the linear terms K psi and -G eta; the means removed.
-  fft_forward_truncated(w.eta_t_ext, w.quad_eta);
-  fft_forward_truncated(w.psi_t_ext, w.quad_psi);
-  drop_nyquist(w.quad_eta, nx, ny);
-  drop_nyquist(w.quad_psi, nx, ny);
+  // modes, plus the linear terms K psi and -g eta; the means removed.
+  fft_.forward_truncated(w.eta_t_ext, w.quad_eta);
+  fft_.forward_truncated(w.psi_t_ext, w.quad_psi);
+  drop_nyquist(w.quad_eta, nx(), ny());
+  drop_nyquist(w.quad_psi, nx(), ny());
   const std::size_t nh = w.etah.size();
   for (std::size_t q = 0; q < nh; ++q) {
     w.quad_eta[q] += w.k_op_sim[q] * w.psih[q];
-    w.quad_psi[q] -= G * w.etah[q];
+    w.quad_psi[q] -= g() * w.etah[q];
   }
   w.quad_eta[0] = {};
   w.quad_psi[0] = {};
-  fft_backward(w.quad_eta, eta_t);
-  fft_backward(w.quad_psi, psi_t);
+  fft_.backward(w.quad_eta, eta_t);
+  fft_.backward(w.quad_psi, psi_t);
 }
 
-std::vector<double> wave_model_secondorderode::get_eta() { return {y_.begin(), y_.begin() + n}; }
+std::vector<double> wave_model_secondorderode::get_eta() const { return {eta().begin(), eta().end()}; }
 
-std::vector<double> wave_model_secondorderode::get_psi() { return {y_.begin() + n, y_.end()}; }
+std::vector<double> wave_model_secondorderode::get_psi() const { return {psi().begin(), psi().end()}; }
 
-std::vector<double> wave_model_secondorderode::get_eta_t() { return {yp_.begin(), yp_.begin() + n}; }
+std::vector<double> wave_model_secondorderode::get_eta_t() const { return {eta_t().begin(), eta_t().end()}; }
 
-std::vector<double> wave_model_secondorderode::get_psi_t() { return {yp_.begin() + n, yp_.end()}; }
+std::vector<double> wave_model_secondorderode::get_psi_t() const { return {psi_t().begin(), psi_t().end()}; }
 
-std::vector<complex> wave_model_secondorderode::get_etah() {
-  return cached(etah_valid, etah_, [&](std::vector<complex>& out) { fft_forward(eta(), out); });
+std::vector<complex> wave_model_secondorderode::get_etah() const {
+  return cached(fields::etah, etah_, [&](std::vector<complex>& out) { fft_.forward(eta(), out); });
 }
 
-std::vector<complex> wave_model_secondorderode::get_psih() {
-  return cached(psih_valid, psih_, [&](std::vector<complex>& out) { fft_forward(psi(), out); });
+std::vector<complex> wave_model_secondorderode::get_psih() const {
+  return cached(fields::psih, psih_, [&](std::vector<complex>& out) { fft_.forward(psi(), out); });
 }
 
-std::vector<complex> wave_model_secondorderode::get_etah_t() {
-  return cached(etah_t_valid, etah_t_, [&](std::vector<complex>& out) { fft_forward(eta_t(), out); });
+std::vector<complex> wave_model_secondorderode::get_etah_t() const {
+  return cached(fields::etah_t, etah_t_, [&](std::vector<complex>& out) { fft_.forward(eta_t(), out); });
 }
 
-std::vector<complex> wave_model_secondorderode::get_psih_t() {
-  return cached(psih_t_valid, psih_t_, [&](std::vector<complex>& out) { fft_forward(psi_t(), out); });
+std::vector<complex> wave_model_secondorderode::get_psih_t() const {
+  return cached(fields::psih_t, psih_t_, [&](std::vector<complex>& out) { fft_.forward(psi_t(), out); });
 }

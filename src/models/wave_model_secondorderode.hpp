@@ -7,7 +7,7 @@
 // evaluates in closed form at each evaluation time:
 //
 //   d eta/dt = K psi + w2_l - grad eta_l . grad psi_l
-//   d psi/dt = -G eta + 1/2 w1_l^2 - 1/2 |grad psi_l|^2
+//   d psi/dt = -g eta + 1/2 w1_l^2 - 1/2 |grad psi_l|^2
 //
 // with K = |k| tanh(|k| h) the linear surface vertical-velocity operator,
 // w1_l = K psi_l and w2_l = eta_l |k|^2 psi_l - K(eta_l w1_l) the order-2
@@ -30,7 +30,8 @@
 // below the model time integrates backward: the integrator steps with
 // negative h and the right-hand side is that of the real time.
 //
-// The integrator's callback refers to this object, which therefore is
+// The transforms run on the run's FFT layer, which the model and its
+// companion refer to. The integrator's callback refers to this object, which therefore is
 // neither copied nor moved.
 
 #include <cstdint>
@@ -42,6 +43,7 @@
 #include "models/wave_model.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/ode_solver.hpp"
 
 class wave_model_secondorderode final : public wave_model {
@@ -49,21 +51,21 @@ class wave_model_secondorderode final : public wave_model {
   // b0: canonical amplitudes (nx, ny) at t = 0 on the full plane. odesolver:
   // "ode113" or "rkf45" (tolerances relt, abst) or "rkf45_step" (step dt,
   // no breaking filter, no energy pumping), trailing blanks ignored; any
-  // other text prints a message and stops the run.
+  // other text throws a run_error (an error stop with its message).
   wave_model_secondorderode(const grid& sim, const grid& ext, std::span<const complex> b0, std::string_view odesolver,
-                            double abst, double relt, double dt);
+                            double abst, double relt, double dt, fft_layer& fft);
   wave_model_secondorderode(const wave_model_secondorderode&) = delete;
   wave_model_secondorderode& operator=(const wave_model_secondorderode&) = delete;
 
   void step(double tout) override;
-  std::vector<double> get_eta() override;
-  std::vector<double> get_psi() override;
-  std::vector<double> get_eta_t() override;
-  std::vector<double> get_psi_t() override;
-  std::vector<complex> get_etah() override;
-  std::vector<complex> get_psih() override;
-  std::vector<complex> get_etah_t() override;
-  std::vector<complex> get_psih_t() override;
+  std::vector<double> get_eta() const override;
+  std::vector<double> get_psi() const override;
+  std::vector<double> get_eta_t() const override;
+  std::vector<double> get_psi_t() const override;
+  std::vector<complex> get_etah() const override;
+  std::vector<complex> get_psih() const override;
+  std::vector<complex> get_etah_t() const override;
+  std::vector<complex> get_psih_t() const override;
 
   // The right-hand side on the packed state y = [eta; psi] (2 nx ny values):
   // yp = [d eta/dt; d psi/dt]. Counts its calls for the current step.
@@ -73,9 +75,10 @@ class wave_model_secondorderode final : public wave_model {
            std::span<double> psi_t);
 
   ode_solver& solver() { return *solver_; }
-  wave_model_linear& linear_model() { return soode_linear_model; }
+  const wave_model_linear& linear_model() const { return soode_linear_model; }
   std::int64_t rhs_call_count() const { return soode_rhs_call_count; }
 
+ private:
   // Wavenumbers of the extended half spectrum (nxh_ext, ny_ext) that the
   // right-hand side multiplies with: |k|, tanh(|k| h) (1 over infinite
   // depth), kx and ky with the Nyquist column and row of an even count zero.
@@ -84,7 +87,7 @@ class wave_model_secondorderode final : public wave_model {
   std::vector<double> soode_kx;
   std::vector<double> soode_ky;
 
- private:
+  fft_layer& fft_;
   // The model's own companion linear solution, brought to every evaluation
   // time (not the companion the program steps for the kinematics).
   wave_model_linear soode_linear_model;
@@ -93,14 +96,18 @@ class wave_model_secondorderode final : public wave_model {
 
   // The state as the integrator holds it, so a step integrates it in place.
   std::vector<double> y_, yp_;  // [eta; psi] and [eta_t; psi_t]
-  std::span<double> eta() { return {y_.data(), std::size_t(n)}; }
-  std::span<double> psi() { return {y_.data() + n, std::size_t(n)}; }
-  std::span<double> eta_t() { return {yp_.data(), std::size_t(n)}; }
-  std::span<double> psi_t() { return {yp_.data() + n, std::size_t(n)}; }
-  std::vector<complex> etah_;
-  std::vector<complex> psih_;
-  std::vector<complex> etah_t_;
-  std::vector<complex> psih_t_;
+  std::span<double> eta() { return std::span<double>(y_).first(std::size_t(n())); }
+  std::span<double> psi() { return std::span<double>(y_).subspan(std::size_t(n())); }
+  std::span<double> eta_t() { return std::span<double>(yp_).first(std::size_t(n())); }
+  std::span<double> psi_t() { return std::span<double>(yp_).subspan(std::size_t(n())); }
+  std::span<const double> eta() const { return std::span<const double>(y_).first(std::size_t(n())); }
+  std::span<const double> psi() const { return std::span<const double>(y_).subspan(std::size_t(n())); }
+  std::span<const double> eta_t() const { return std::span<const double>(yp_).first(std::size_t(n())); }
+  std::span<const double> psi_t() const { return std::span<const double>(yp_).subspan(std::size_t(n())); }
+  mutable std::vector<complex> etah_;  // caches of the spectral getters
+  mutable std::vector<complex> psih_;
+  mutable std::vector<complex> etah_t_;
+  mutable std::vector<complex> psih_t_;
 
   // Pre-sized work arrays of one right-hand-side evaluation.
   struct workspace {

@@ -7,9 +7,11 @@
 // surface) and the four half spectra are computed on request and cached
 // until the next step.
 //
-// Built on the simulation grid alone (it serves as the extended grid too).
-// An order outside 1..5 stops the run at the first evaluation, inside the
-// constructor; an amplitude that is not positive stops it before that.
+// Built on the simulation grid alone (it serves as the extended grid too);
+// the spectra are forward transforms on the run's FFT layer.
+// An order outside 1..5 throws a run_error (an error stop) at the first
+// evaluation, inside the constructor; an amplitude that is not positive
+// throws one before that.
 
 #include <cstdint>
 #include <vector>
@@ -17,20 +19,21 @@
 #include "models/stokes.hpp"
 #include "models/wave_model.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 
 class wave_model_stokes final : public wave_model {
  public:
-  wave_model_stokes(const grid& sim, double AC, double KCX, double KCY, std::int32_t STOKES_ORDER);
+  wave_model_stokes(const grid& sim, double AC, double KCX, double KCY, std::int32_t STOKES_ORDER, fft_layer& fft);
 
   void step(double t) override;
-  std::vector<double> get_eta() override;
-  std::vector<double> get_psi() override;
-  std::vector<double> get_eta_t() override;
-  std::vector<double> get_psi_t() override;
-  std::vector<complex> get_etah() override;
-  std::vector<complex> get_psih() override;
-  std::vector<complex> get_etah_t() override;
-  std::vector<complex> get_psih_t() override;
+  std::vector<double> get_eta() const override;
+  std::vector<double> get_psi() const override;
+  std::vector<double> get_eta_t() const override;
+  std::vector<double> get_psi_t() const override;
+  std::vector<complex> get_etah() const override;
+  std::vector<complex> get_psih() const override;
+  std::vector<complex> get_etah_t() const override;
+  std::vector<complex> get_psih_t() const override;
 
   const stokes& wave() const { return stokes_wave; }
   std::int32_t stokes_order() const { return order; }
@@ -42,14 +45,15 @@ class wave_model_stokes final : public wave_model {
   void evaluate(std::vector<double>& field, double time, Evaluator terms_at) const;
   void evaluate_state(double time);
 
-  std::vector<double> eta;
+  fft_layer& fft_;
+  std::vector<double> eta;  // the state, with psi
   std::vector<double> psi;
-  std::vector<double> eta_t;
-  std::vector<double> psi_t;
-  std::vector<complex> etah;
-  std::vector<complex> psih;
-  std::vector<complex> etah_t;
-  std::vector<complex> psih_t;
+  mutable std::vector<double> eta_t;  // caches of the getters
+  mutable std::vector<double> psi_t;
+  mutable std::vector<complex> etah;
+  mutable std::vector<complex> psih;
+  mutable std::vector<complex> etah_t;
+  mutable std::vector<complex> psih_t;
   std::vector<double> x;
   std::vector<double> y;
   std::int32_t order = 0;

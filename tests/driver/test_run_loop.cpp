@@ -14,6 +14,7 @@
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -112,35 +113,33 @@ struct outcome {
 class scripted_model final : public wave_model {
  public:
   scripted_model(const grid& sim, const grid& ext, std::vector<outcome> script)
-      : inner_(sim, ext, wave_amplitudes(sim)), script_(std::move(script)) {
+      : inner_(sim, ext, wave_amplitudes(sim), fft()), script_(std::move(script)) {
     init_base(sim, ext);
-    t = 0.0;
-    status = 2;
+    set_state(0.0, step_outcome::done, fields::none);
   }
   void step(double target) override {
     targets.push_back(target);
-    rhs_call_total += 10;
     const outcome o = next_ < script_.size() ? script_[next_++] : outcome{2};
+    record_integration(10, o.relerr, o.abserr);
     if (o.misuse_transform) fft_forward(std::vector<double>(3));
-    status = o.status;
-    relerr = o.relerr;
-    abserr = o.abserr;
+    double reached = t();
     if (o.status == 2) {
       inner_.step(target);
-      t = target;
+      reached = target;
     } else if (o.status == 3) {
-      t += 0.5 * (target - t);
-      inner_.step(t);
+      reached += 0.5 * (target - reached);
+      inner_.step(reached);
     }
+    set_state(reached, integrator_outcome(o.status), fields::none);
   }
-  std::vector<double> get_eta() override { return note("get_eta"), inner_.get_eta(); }
-  std::vector<double> get_psi() override { return note("get_psi"), inner_.get_psi(); }
-  std::vector<double> get_eta_t() override { return note("get_eta_t"), inner_.get_eta_t(); }
-  std::vector<double> get_psi_t() override { return note("get_psi_t"), inner_.get_psi_t(); }
-  std::vector<complex> get_etah() override { return note("get_etah"), inner_.get_etah(); }
-  std::vector<complex> get_psih() override { return note("get_psih"), inner_.get_psih(); }
-  std::vector<complex> get_etah_t() override { return note("get_etah_t"), inner_.get_etah_t(); }
-  std::vector<complex> get_psih_t() override { return note("get_psih_t"), inner_.get_psih_t(); }
+  std::vector<double> get_eta() const override { return note("get_eta"), inner_.get_eta(); }
+  std::vector<double> get_psi() const override { return note("get_psi"), inner_.get_psi(); }
+  std::vector<double> get_eta_t() const override { return note("get_eta_t"), inner_.get_eta_t(); }
+  std::vector<double> get_psi_t() const override { return note("get_psi_t"), inner_.get_psi_t(); }
+  std::vector<complex> get_etah() const override { return note("get_etah"), inner_.get_etah(); }
+  std::vector<complex> get_psih() const override { return note("get_psih"), inner_.get_psih(); }
+  std::vector<complex> get_etah_t() const override { return note("get_etah_t"), inner_.get_etah_t(); }
+  std::vector<complex> get_psih_t() const override { return note("get_psih_t"), inner_.get_psih_t(); }
 
   std::vector<double> targets;  // every step's target, retries included
   // When set, each field request writes "name t tk" on the listing, tk the
@@ -150,8 +149,8 @@ class scripted_model final : public wave_model {
  private:
   void note(const char* what) const {
     if (traced)
-      io::write_record(io::output_unit, std::string(what) + " " + std::to_string(std::lround(t)) + " " +
-                                            std::to_string(std::lround(traced->t)));
+      io::write_record(io::output_unit, std::string(what) + " " + std::to_string(std::lround(t())) + " " +
+                                            std::to_string(std::lround(traced->t())));
   }
   wave_model_linear inner_;
   std::vector<outcome> script_;
@@ -218,6 +217,17 @@ class RunControl : public ::testing::Test {
     bool ok = false;
     frame_start("KEPLI", "", "", "", "", "", "NONE", ok);
   }
+  // On a one-dimensional sea of four spatial instants over 3 s with the
+  // frame's listing, runs action as the program's entry runs the run, to
+  // its end (death tests).
+  void end_as_the_program(const std::function<void()>& action) {
+    start_frame_listing();
+    configure_sea(1);
+    config().SF_NOUT = 4;
+    config().TMAX = 3.0;
+    testing_support::ending_as_the_program(action);
+    std::exit(0);
+  }
   // A run of the scripted model over the configured schedule, up to the
   // open wave-data file.
   void start(std::vector<outcome> script) {
@@ -225,8 +235,7 @@ class RunControl : public ::testing::Test {
     auto m = std::make_unique<scripted_model>(run.simulation, run.extended, std::move(script));
     model = m.get();
     run.model = std::move(m);
-    run.kin = std::make_unique<kinematics_linear>(
-        kinematics_linear::constructor(run.simulation, run.extended, *run.model));
+    run.kin = std::make_unique<kinematics_linear>(run.simulation, run.extended, *run.model, fft());
     set_up_series(run);
     open_writers(run);
   }
@@ -369,20 +378,12 @@ TEST_F(RunControl, AFailedLoopClosesTheWaveDataFileThenEndsWithStatus1) {
 // message first, then the wave-data file closes with its whole steps and
 // its warning, status 1; no end report.
 TEST_F(RunControl, AnErrorRaisedInAStepIsPrintedBeforeTheWaveDataFileCloses) {
-  EXPECT_EXIT(
-      {
-        start_frame_listing();
-        configure_sea(1);
-        config().SF_NOUT = 4;
-        config().TMAX = 3.0;
-        testing_support::ending_as_the_program([&] {
-          start({{2}, {2, 1e-6, 1e-8, true}});
-          run_loop(run);
-          finish_run(run);
-        });
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(end_as_the_program([&] {
+                start({{2}, {2, 1e-6, 1e-8, true}});
+                run_loop(run);
+                finish_run(run);
+              }),
+              ::testing::ExitedWithCode(1), "");
   const auto lines = loop_lines(read_file("KEPLI.LIS"), false);
   ASSERT_EQ(lines.size(), 5u) << read_file("KEPLI.LIS");
   EXPECT_EQ(lines[1], " fft_forward: argument has 3 values, expected 32.");
@@ -392,6 +393,33 @@ TEST_F(RunControl, AnErrorRaisedInAStepIsPrintedBeforeTheWaveDataFileCloses) {
   const auto file = swd_test::read_swd("sea.swd");
   EXPECT_EQ(file.header.steps, 2);
   EXPECT_EQ(file.steps.size(), 2u);
+}
+
+// A step that the wave-data file cannot hold is the writer's own error: its
+// message comes first, then the run closes the file with its warning, status
+// 1, and the file keeps the step before it.
+TEST_F(RunControl, AStepTheFileCannotHoldIsPrintedBeforeTheWaveDataFileCloses) {
+  EXPECT_EXIT(end_as_the_program([&] {
+                start({});
+                update_kinematics(run, 0.0);
+                write_spatial_output(run, 1);
+                const std::vector<complex> diverged(static_cast<std::size_t>(run.simulation.nxh),
+                                                    complex(std::nan(""), 0.0));
+                run.swd->add_step_spectrum(diverged, diverged, diverged, diverged);
+              }),
+              ::testing::ExitedWithCode(1), "");
+  const auto lines = lines_of(read_file("KEPLI.LIS"));
+  std::size_t k = 0;
+  const std::string message = " Error in swd_write_shape_1_or_2::add_step: time step 2 of sea.swd";
+  while (k < lines.size() && lines[k].rfind(message, 0) != 0) ++k;
+  ASSERT_LE(k + 5, lines.size()) << read_file("KEPLI.LIS");
+  EXPECT_EQ(lines[k + 1], "      the wave field has diverged or exceeds the range of the file.");
+  EXPECT_EQ(lines[k + 2], " WARNING: from swd_write_shape_1_or_2 :: close");
+  EXPECT_EQ(lines[k + 3], " Specified number of time steps = 4");
+  EXPECT_EQ(lines[k + 4], " Number of provided time steps = 1");
+  const auto file = swd_test::read_swd("sea.swd");
+  EXPECT_EQ(file.header.steps, 1);
+  EXPECT_EQ(file.steps.size(), 1u);
 }
 
 // t = 0 is always written and sampled; a spatial instant updates the

@@ -397,7 +397,7 @@ run_result run(const periodic_grid& g, int M, int breaking, const std::vector<do
   r.energy.push_back(m.energy());
   for (int i = 1; i <= outputs; ++i) {
     m.step(tmax * i / outputs);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     r.energy.push_back(m.energy());
   }
   r.eta = m.get_eta();

@@ -52,7 +52,7 @@ class HosmStokes : public ::testing::Test {
     const grid sim = grid_.sim(), ext = grid_.ext();
     random_init(1);  // every initial condition draws its phases when it is made
     fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
-    initial_condition_stokes(sim, ka / grid_.dkx, grid_.dkx, 0.0, 5).get_fields(eta, psi);
+    initial_condition_stokes(sim, fft(), ka / grid_.dkx, grid_.dkx, 0.0, 5).get_fields(eta, psi);
   }
   periodic_grid grid_;
 };
@@ -114,7 +114,7 @@ TEST_F(HosmStokes, FifthOrderRunKeepsTheWaveAndItsPhaseSpeed) {
   const int periods = 20, per_period = 4;
   for (int p = 1; p <= periods * per_period; ++p) {
     m.step(p * period / per_period);
-    ASSERT_EQ(m.status, 2);
+    ASSERT_EQ(m.status(), wave_model::step_outcome::done);
     const complex first = m.get_etah()[1];
     unwrapped += std::remainder(std::arg(first) - last, 2.0 * M_PI);
     last = std::arg(first);

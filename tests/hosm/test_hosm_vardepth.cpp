@@ -225,7 +225,7 @@ TEST_F(HosmBathymetry, AlmostFlatBedGivesTheConstantDepthWaves) {
     wave_model_hosm m(g.sim(), g.ext(), layer, 1, zero, zero, "ode113", 9.9999998245167e-15, 0.0010000000474974513,
                       0.10000000149011612, 0, true, vardepth, std::nullopt, settings);
     m.step(100.0);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     return m.get_eta();
   };
   write_bathymetry({{0.0, h}, {1024.0, h}});
@@ -287,7 +287,7 @@ TEST_P(HosmInfluxChannel, WaveShoalsAsTheEnergyFluxDemands) {
   for (int step = 1; step <= 760; ++step) {
     const double t = 0.1 * step;
     m.step(t);
-    ASSERT_EQ(m.status, 2) << "t = " << t;
+    ASSERT_EQ(m.status(), wave_model::step_outcome::done) << "t = " << t;
     if (t < 56.0) continue;  // the front and the start-up taper have passed every probe
     const vec eta = m.get_eta();
     times.push_back(t);

@@ -27,13 +27,16 @@ struct run_options {
   double abst = 1e-12;
   double dt = 0.1;
   int breaking = 0;
+  breaking_filter filter{};  // the fixed-step integrator's filter and pumping
 };
 
 // layer: the FFT layer of g's grids, which outlives the model.
 wave_model_hosm make_model(fft_layer& layer, const periodic_grid& g, int M, const std::vector<double>& eta,
                            const std::vector<double>& psi, run_options o = {}) {
+  hosm_settings settings;
+  settings.filter = o.filter;
   return wave_model_hosm(g.sim(), g.ext(), layer, M, eta, psi, o.solver, o.abst, o.relt, o.dt, o.breaking, false, 0,
-                         std::nullopt, {});
+                         std::nullopt, settings);
 }
 
 double mean_of(const std::vector<double>& f) {
@@ -53,7 +56,7 @@ jonswap_sea make_jonswap(const periodic_grid& g, double kp, double hs) {
   const grid sim = g.sim(), ext = g.ext();
   fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
   random_init(3);
-  const initial_condition_jonswap ic(sim, kp, hs, 3.3, 4, false, false);
+  const initial_condition_jonswap ic(sim, fft(), kp, hs, 3.3, 4, false, false);
   jonswap_sea s;
   ic.get_fields(s.eta, s.psi);
   s.amplitudes = ic.get_amplitudes();
@@ -80,7 +83,7 @@ double measured_omega(wave_model_hosm& m, int mode, double k, int periods, doubl
   const int steps = 8 * periods;
   for (int p = 1; p <= steps; ++p) {
     m.step(p * period / 8.0);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     const double now = harmonic_phase(m, mode);
     unwrapped += std::remainder(now - last, 2.0 * M_PI);
     last = now;
@@ -100,10 +103,10 @@ TEST_F(HosmModel, ConstructionHoldsTheInitialStateAndItsDerivative) {
   const stokes_wave s = make_stokes(g, 2, 0.1);
   fft_layer layer = g.layer();
   wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi);
-  EXPECT_EQ(m.t, 0.0);
-  EXPECT_EQ(m.status, 0);
+  EXPECT_EQ(m.t(), 0.0);
+  EXPECT_EQ(m.status(), wave_model::step_outcome::not_stepped);
   EXPECT_EQ(m.M, 3);
-  EXPECT_EQ(m.rhs_call_total, 0);
+  EXPECT_EQ(m.rhs_call_total(), 0);
   EXPECT_EQ(m.hosm_rhs_call_count(), 0);
   EXPECT_EQ(m.solver().iflag(), 1);
   EXPECT_EQ(m.get_eta(), s.eta);
@@ -112,8 +115,7 @@ TEST_F(HosmModel, ConstructionHoldsTheInitialStateAndItsDerivative) {
   m.rhs(0.0, s.eta, s.psi, eta_t, psi_t, 3);
   EXPECT_EQ(m.get_eta_t(), eta_t);
   EXPECT_EQ(m.get_psi_t(), psi_t);
-  EXPECT_TRUE(m.eta_valid && m.psi_valid && m.eta_t_valid && m.psi_t_valid);
-  EXPECT_FALSE(m.etah_valid || m.psih_valid || m.etah_t_valid || m.psih_t_valid);
+  EXPECT_EQ(m.valid_fields(), wave_model::fields::physical);
 }
 
 TEST_F(HosmModel, SpectraAreComputedOnRequestAndKeptUntilTheNextStep) {
@@ -126,16 +128,16 @@ TEST_F(HosmModel, SpectraAreComputedOnRequestAndKeptUntilTheNextStep) {
   wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi);
   const std::vector<complex> psih = m.get_psih();
   EXPECT_EQ(psih, fft_forward(s.psi));
-  EXPECT_TRUE(m.psih_valid);
-  EXPECT_FALSE(m.etah_valid);
+  EXPECT_TRUE(m.is_valid(wave_model::fields::psih));
+  EXPECT_FALSE(m.is_valid(wave_model::fields::etah));
   EXPECT_EQ(m.get_psih(), psih);
   EXPECT_EQ(m.get_etah_t(), fft_forward(m.get_eta_t()));
   EXPECT_EQ(m.get_psih_t(), fft_forward(m.get_psi_t()));
 
   m.step(0.5);
-  EXPECT_EQ(m.status, 2);
-  EXPECT_EQ(m.t, 0.5);
-  EXPECT_FALSE(m.etah_valid || m.psih_valid || m.etah_t_valid || m.psih_t_valid);
+  EXPECT_EQ(m.status(), wave_model::step_outcome::done);
+  EXPECT_EQ(m.t(), 0.5);
+  EXPECT_EQ(m.valid_fields() & wave_model::fields::spectral, wave_model::fields::none);
   EXPECT_EQ(m.get_etah(), fft_forward(m.get_eta()));
   EXPECT_NE(m.get_psih(), psih);
 }
@@ -152,10 +154,10 @@ TEST_F(HosmModel, CountsTheRightHandSideCallsOfEveryStep) {
     m.step(t);
     EXPECT_GT(m.hosm_rhs_call_count(), 0);
     sum += m.hosm_rhs_call_count();
-    EXPECT_EQ(m.rhs_call_total, sum);
+    EXPECT_EQ(m.rhs_call_total(), sum);
   }
-  EXPECT_EQ(m.relerr, m.solver().relerr());
-  EXPECT_EQ(m.abserr, m.solver().abserr());
+  EXPECT_EQ(m.relerr(), m.solver().relerr());
+  EXPECT_EQ(m.abserr(), m.solver().abserr());
 }
 
 TEST_F(HosmModel, RefusesWhatItCannotRun) {
@@ -207,14 +209,14 @@ TEST_F(HosmModel, OrderOneReproducesTheLinearModelOnAJonswapSea) {
     g.h = c.h;
     g.fx = 1;
     const jonswap_sea sea = make_jonswap(g, 0.12, 2.0);
-    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes);
+    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, fft());
     wave_model_hosm m = make_model(fft(), g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
     const double tp = 2.0 * M_PI / sea.omega_peak;
     const double scale = max_abs(sea.eta);
     for (double t : {1.0 * tp, 4.0 * tp}) {
       m.step(t);
       lin.step(t);
-      ASSERT_EQ(m.status, 2);
+      ASSERT_EQ(m.status(), wave_model::step_outcome::done);
       // The integrator's tolerance, accumulated over a few periods.
       EXPECT_LT(max_abs_diff(m.get_eta(), lin.get_eta()), 1e-7 * scale) << "ny = " << c.ny << ", t = " << t;
       EXPECT_LT(max_abs_diff(m.get_psi(), lin.get_psi()), 1e-7 * max_abs(sea.psi)) << "ny = " << c.ny;
@@ -239,7 +241,7 @@ double energy_change_over_fifty_periods(const periodic_grid& g) {
   double worst = 0.0;
   for (int p = 5; p <= 50; p += 5) {
     m.step(p * tp);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     worst = std::max(worst, std::fabs(m.energy() / e0 - 1.0));
     EXPECT_LT(std::fabs(mean_of(m.get_eta()) - mass0), 1e-15 * max_abs(sea.eta)) << "t = " << p << " Tp";
   }
@@ -315,7 +317,7 @@ TEST_F(HosmModel, SteepWaveConvergesWithTheOrder) {
     fft_layer layer = p.layer();
     wave_model_hosm m = make_model(layer, p, M, s.eta, s.psi, {.relt = 1e-11, .abst = 1e-13});
     m.step(t_end);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     return m.get_eta();
   };
   const std::vector<double> reference = run(8);
@@ -363,12 +365,12 @@ TEST_F(HosmModel, BackwardRunGivesThePastOfTheInitialState) {
     g.dkx = 0.0125;
     g.fx = 1;
     const jonswap_sea sea = make_jonswap(g, 0.2, 2.0);
-    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes);
+    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, fft());
     wave_model_hosm m = make_model(fft(), g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
     m.step(-20.0);
     lin.step(-20.0);
-    ASSERT_EQ(m.status, 2);
-    EXPECT_EQ(m.t, -20.0);
+    ASSERT_EQ(m.status(), wave_model::step_outcome::done);
+    EXPECT_EQ(m.t(), -20.0);
     EXPECT_LT(max_abs_diff(m.get_eta(), lin.get_eta()), 1e-7 * max_abs(sea.eta));
   }
   // Nonlinear waves: back to t = -6, then forward again from there.
@@ -379,12 +381,13 @@ TEST_F(HosmModel, BackwardRunGivesThePastOfTheInitialState) {
   fft_layer layer = g.layer();
   wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi, {.relt = 1e-11, .abst = 1e-13});
   m.step(-6.0);
-  ASSERT_EQ(m.status, 2);
+  ASSERT_EQ(m.status(), wave_model::step_outcome::done);
   EXPECT_GT(max_abs_diff(m.get_eta(), s.eta), 0.1 * max_abs(s.eta));
+  // A model starts at t = 0; without a ramp the equations do not depend on
+  // the time, so six seconds forward from the state of t = -6 lead to t = 0.
   wave_model_hosm again = make_model(layer, g, 3, m.get_eta(), m.get_psi(), {.relt = 1e-11, .abst = 1e-13});
-  again.t = -6.0;
-  again.step(0.0);
-  ASSERT_EQ(again.status, 2);
+  again.step(6.0);
+  ASSERT_EQ(again.status(), wave_model::step_outcome::done);
   EXPECT_LT(max_abs_diff(again.get_eta(), s.eta), 1e-8);
   EXPECT_LT(max_abs_diff(again.get_psi(), s.psi), 1e-8);
 }
@@ -409,8 +412,8 @@ TEST_F(HosmModel, EveryIntegratorAdvancesTheSameWave) {
   for (const auto& c : cases) {
     wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi, c.o);
     m.step(3.0);
-    EXPECT_EQ(m.status, 2) << c.o.solver;
-    EXPECT_EQ(m.t, 3.0);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done) << c.o.solver;
+    EXPECT_EQ(m.t(), 3.0);
     EXPECT_LT(max_abs_diff(m.get_eta(), reference.get_eta()), c.tol) << c.o.solver;
   }
 }
@@ -420,11 +423,10 @@ TEST_F(HosmModel, FixedStepBreakingFilterPumpsToTheInitialEnergy) {
   g.nx = 32;
   g.dkx = 0.5;
   const stokes_wave s = make_stokes(g, 2, 0.15);
-  config().ENERGY_PUMPING = true;
-  config().FC = 0.5;
-  fft_init(g.nx, 1, g.nx, 1);
   fft_layer layer = g.layer();
-  wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi, {.solver = "rkf45_step", .dt = 0.05, .breaking = 1});
+  wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi,
+                                 {.solver = "rkf45_step", .dt = 0.05, .breaking = 1,
+                                  .filter = {.fc = 0.5, .energy_pumping = true}});
   const double e0 = m.energy();
   m.step(2.0);
   EXPECT_NEAR(m.energy() / e0, 1.0, 1e-12);

@@ -12,26 +12,37 @@
 
 #include "hosm/hosm_fixture.hpp"
 #include "hosm/wave_model_hosm.hpp"
+#include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "state/config.hpp"
 
 using namespace hosm_test;
 
 namespace {
 
+// The grids of a domain, their layer and calm water on them.
+struct calm_domain {
+  grid sim, ext;
+  fft_layer layer;
+  wave_model_linear calm;
+  explicit calm_domain(const periodic_grid& g)
+      : sim(g.sim()),
+        ext(g.ext()),
+        layer(sim.nx, sim.ny, ext.nx, ext.ny),
+        calm(sim, ext, std::vector<complex>(std::size_t(sim.n)), layer) {}
+};
+
 // A kinematics object with nothing of its own, to call the transfer on.
-class bare_kinematics final : public kinematics {
+class bare_kinematics final : private calm_domain, public kinematics {
  public:
-  explicit bare_kinematics(const periodic_grid& g) {
-    const grid sim = g.sim(), ext = g.ext();
-    fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
-    init(sim, ext);
-  }
-  std::vector<double> get_psi(double) override { return {}; }
-  std::vector<complex> get_psih(double) override { return {}; }
-  std::vector<double> get_psi_t(double) override { return {}; }
-  std::vector<complex> get_psih_t(double) override { return {}; }
+  explicit bare_kinematics(const periodic_grid& g) : calm_domain(g), kinematics(sim, ext, calm, layer) {}
+  fft_layer& transforms() { return layer; }
+  std::vector<double> get_psi(double) const override { return {}; }
+  std::vector<complex> get_psih(double) const override { return {}; }
+  std::vector<double> get_psi_t(double) const override { return {}; }
+  std::vector<complex> get_psih_t(double) const override { return {}; }
 };
 
 // Order-M truncation of exp(x): sum of x^i / i!, i < M.
@@ -77,7 +88,7 @@ TEST(KinematicsTransfer, OneModeOverAConstantHeightGetsTheTruncatedFactor) {
   const double k = mode * g.dkx;
   const std::vector<double> F = sparse_field::cosine(mode, 0, 0.7, 0.4).sample(e);
   const std::size_t ne = F.size();
-  const std::vector<double> ones(kin.tanh_kh_ext);
+  const std::vector<double> ones(kin.tanh_kh_ext().begin(), kin.tanh_kh_ext().end());
   for (int M = 1; M <= 5; ++M) {
     const double d0 = 0.3, a0 = 0.25, b0 = -0.1;
     const std::vector<double> to = kin.transfer_to_level(F, std::vector<double>(ne, d0), ones, M);
@@ -111,8 +122,8 @@ TEST(KinematicsTransfer, FiniteDepthFactorIsTheSeriesOfTheCoshRatio) {
   const periodic_grid e = g.extended();
   const int mode = 2;
   const double k = mode * g.dkx, z = -1.0, d0 = 0.35;
-  std::vector<double> T(kin.k_ext.size());
-  for (std::size_t i = 0; i < T.size(); ++i) T[i] = std::tanh(kin.k_ext[i] * (z + g.h));
+  std::vector<double> T(kin.k_ext().size());
+  for (std::size_t i = 0; i < T.size(); ++i) T[i] = std::tanh(kin.k_ext()[i] * (z + g.h));
   const double t = std::tanh(k * (z + g.h));
   const std::vector<double> F = sparse_field::sine(mode, 0, 1.1).sample(e);
   // cosh(k (z + h)) / cosh(k (z + d + h)) = 1 - k T d + k^2 (T^2 - 1/2) d^2 + ...
@@ -170,8 +181,8 @@ TEST(KinematicsTransfer, ModalPotentialsAddUpToTheSurfaceVerticalVelocity) {
   auto eta = [&](double x) { return 0.15 * std::cos(k * x); };
   const std::vector<double> eta_e = sample_points(e, [&](double x, double) { return eta(x); });
   const std::vector<double> psi_e = sample_points(e, [&](double x, double) { return std::exp(k * eta(x)) * std::sin(k * x); });
-  std::vector<complex> psih(kin.k_ext.size());
-  fft().forward_ext(psi_e, psih);
+  std::vector<complex> psih(kin.k_ext().size());
+  kin.transforms().forward_ext(psi_e, psih);
   // phi = exp(k z) sin(k x): phi_z on the surface.
   const std::vector<double> w_exact = sample_points(e, [&](double x, double) { return k * std::exp(k * eta(x)) * std::sin(k * x); });
   const std::size_t ne = eta_e.size();
@@ -214,19 +225,21 @@ class HosmKinematics : public ::testing::Test {
     for (std::size_t i = 0; i < eta.size(); ++i) psi.push_back(B * std::exp(k * eta[i]) * std::sin(k * (g.lx() / g.nx) * double(i)));
     const grid sim = g.sim(), ext = g.ext();
     fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
-    model = std::make_unique<wave_model_hosm>(sim, ext, fft(), M, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false,
+    layer = std::make_unique<fft_layer>(sim.nx, sim.ny, ext.nx, ext.ny);
+    model = std::make_unique<wave_model_hosm>(sim, ext, *layer, M, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false,
                                               0, std::nullopt, hosm_settings{});
   }
 
   periodic_grid g;
   double k = 0, omega = 0, B = 0;
   std::vector<double> eta, psi;
+  std::unique_ptr<fft_layer> layer;
   std::unique_ptr<wave_model_hosm> model;
 };
 
 TEST_F(HosmKinematics, StokesWavePotentialAndItsRateAtTheStillWaterLevel) {
   make_wave(4, 0.1);
-  auto kin = kinematics_hosm_accurate::constructor(g.sim(), g.ext(), *model, 4, 20);
+  kinematics_hosm_accurate kin(g.sim(), g.ext(), *model, 4, 20, *layer);
   kin.update(0.0);
   const std::vector<double> phi0 = sample_points(g, [&](double x, double) { return B * std::sin(k * x); });
   const std::vector<double> phi_t0 = sample_points(g, [&](double x, double) { return -omega * B * std::cos(k * x); });
@@ -248,7 +261,7 @@ TEST_F(HosmKinematics, StokesWavePotentialAndItsRateAtTheStillWaterLevel) {
 
 TEST_F(HosmKinematics, OrderOneHandsOutTheSurfaceFieldsAtEveryLevel) {
   make_wave(1, 0.1);
-  auto kin = kinematics_hosm_accurate::constructor(g.sim(), g.ext(), *model, 1, 20);
+  kinematics_hosm_accurate kin(g.sim(), g.ext(), *model, 1, 20, *layer);
   kin.update(0.0);
   for (double z : {0.0, -0.7}) {
     EXPECT_LT(max_abs_diff(kin.get_psi(z), model->get_psi()), 1e-14) << "z = " << z;
@@ -256,19 +269,27 @@ TEST_F(HosmKinematics, OrderOneHandsOutTheSurfaceFieldsAtEveryLevel) {
   }
 }
 
+// The HOSM kinematics with a way to spoil its cached potential, so that a
+// cache hit shows.
+class spoilable_kinematics final : public kinematics_hosm_accurate {
+ public:
+  using kinematics_hosm_accurate::kinematics_hosm_accurate;
+  void spoil_cached_potential() { psi_.values[0] = 123.0; }
+};
+
 TEST_F(HosmKinematics, SpectraFollowTheFieldsAndEveryLevelIsCached) {
   make_wave(3, 0.1);
-  auto kin = kinematics_hosm_accurate::constructor(g.sim(), g.ext(), *model, 3, 5);
+  spoilable_kinematics kin(g.sim(), g.ext(), *model, 3, 5, *layer);
   kin.update(0.0);
   const std::vector<double> psi0 = kin.get_psi(0.0);
-  EXPECT_EQ(kin.z_psi, 0.0);
-  EXPECT_EQ(kin.get_psih(0.0), fft_forward(psi0));
-  EXPECT_EQ(kin.get_psih_t(-0.0), fft_forward(kin.get_psi_t(0.0)));
+  EXPECT_EQ(kin.psi_level(), 0.0);
+  EXPECT_EQ(kin.get_psih(0.0), layer->forward(psi0));
+  EXPECT_EQ(kin.get_psih_t(-0.0), layer->forward(kin.get_psi_t(0.0)));
   // A hit returns the cache without recomputing: spoil the cache to see it.
-  kin.psi_cache[0] = 123.0;
+  kin.spoil_cached_potential();
   EXPECT_EQ(kin.get_psi(-0.0)[0], 123.0);
   EXPECT_NE(kin.get_psi(-0.5)[0], 123.0);
-  EXPECT_EQ(kin.z_psi, -0.5);
+  EXPECT_EQ(kin.psi_level(), -0.5);
   // The update empties the level caches.
   kin.update(0.0);
   EXPECT_EQ(kin.get_psi(0.0), psi0);

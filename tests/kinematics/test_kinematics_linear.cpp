@@ -1,7 +1,6 @@
 #include "kinematics/kinematics_linear.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <complex>
@@ -10,7 +9,7 @@
 
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/spectral_setup.hpp"
 
 namespace {
@@ -23,31 +22,30 @@ constexpr double g = 9.81;
 // tests can tell a cache hit from a recomputation.
 class counting_model final : public wave_model {
  public:
-  counting_model(const spectral_setup& s, std::vector<complex> b0) : inner_(s.sim, s.ext, b0) {
+  counting_model(const spectral_setup& s, std::vector<complex> b0) : inner_(s.sim, s.ext, b0, s.layer) {
     init_base(s.sim, s.ext);
-    t = inner_.t;
+    set_state(inner_.t(), inner_.status(), fields::none);
   }
   void step(double time) override {
     inner_.step(time);
-    t = inner_.t;
-    status = inner_.status;
+    set_state(inner_.t(), inner_.status(), fields::none);
   }
-  std::vector<double> get_eta() override { return inner_.get_eta(); }
-  std::vector<double> get_psi() override { return inner_.get_psi(); }
-  std::vector<double> get_eta_t() override { return inner_.get_eta_t(); }
-  std::vector<double> get_psi_t() override { return inner_.get_psi_t(); }
-  std::vector<complex> get_etah() override {
+  std::vector<double> get_eta() const override { return inner_.get_eta(); }
+  std::vector<double> get_psi() const override { return inner_.get_psi(); }
+  std::vector<double> get_eta_t() const override { return inner_.get_eta_t(); }
+  std::vector<double> get_psi_t() const override { return inner_.get_psi_t(); }
+  std::vector<complex> get_etah() const override {
     ++spectrum_calls;
     return inner_.get_etah();
   }
-  std::vector<complex> get_psih() override {
+  std::vector<complex> get_psih() const override {
     ++spectrum_calls;
     return inner_.get_psih();
   }
-  std::vector<complex> get_etah_t() override { return inner_.get_etah_t(); }
-  std::vector<complex> get_psih_t() override { return inner_.get_psih_t(); }
+  std::vector<complex> get_etah_t() const override { return inner_.get_etah_t(); }
+  std::vector<complex> get_psih_t() const override { return inner_.get_psih_t(); }
 
-  int spectrum_calls = 0;
+  mutable int spectrum_calls = 0;
 
  private:
   wave_model_linear inner_;
@@ -81,7 +79,7 @@ TEST_P(LinearKinematics, LevelFactorOfLinearTheory) {
   const spectral_setup s(nx, ny, 200.0, 150.0, h, 3);
   counting_model model(s, few_modes(s));
   model.step(12.5);
-  auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
   kin.update(12.5);
 
   const auto k = s.sim.get_k();
@@ -99,10 +97,10 @@ TEST_P(LinearKinematics, LevelFactorOfLinearTheory) {
     EXPECT_EQ(psih[0], psih0[0]);
     // The field at the level is the inverse transform of its spectrum.
     const auto psi = kin.get_psi(z);
-    const auto back = fft_backward(psih);
+    const auto back = s.layer.backward(psih);
     for (std::size_t q = 0; q < psi.size(); ++q) ASSERT_DOUBLE_EQ(psi[q], back[q]);
     const auto psi_t = kin.get_psi_t(z);
-    const auto back_t = fft_backward(psih_t);
+    const auto back_t = s.layer.backward(psih_t);
     for (std::size_t q = 0; q < psi_t.size(); ++q) ASSERT_DOUBLE_EQ(psi_t[q], back_t[q]);
   }
   if (h > 0) {
@@ -121,7 +119,7 @@ TEST(LinearKinematics, SurfaceLevelHandsOutTheModelsOwnQuantities) {
   const spectral_setup s(32, 1, 100.0, 1.0, 15.0);
   counting_model model(s, few_modes(s));
   model.step(3.0);
-  auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
   kin.update(3.0);
   for (double z : {0.0, -0.0}) {
     EXPECT_EQ(kin.get_psih(z), model.get_psih());
@@ -130,14 +128,14 @@ TEST(LinearKinematics, SurfaceLevelHandsOutTheModelsOwnQuantities) {
     EXPECT_EQ(kin.get_psi_t(z), model.get_psi_t());
   }
   // The surface requests leave the level cache untouched.
-  EXPECT_EQ(kin.z_psih, kinematics::no_level);
-  EXPECT_EQ(kin.z_psi, kinematics::no_level);
+  EXPECT_FALSE(kin.psih_level().has_value());
+  EXPECT_FALSE(kin.psi_level().has_value());
 }
 
 TEST(LinearKinematics, LevelCacheComputesOncePerUpdate) {
   const spectral_setup s(32, 1, 100.0, 1.0, -1.0);
   counting_model model(s, few_modes(s));
-  auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
   kin.update(0.0);
 
   const auto first = kin.get_psih(-2.0);
@@ -188,38 +186,30 @@ TEST(KinematicsFramework, ExtendedFieldsAreTheInterpolatedSurfaceFields) {
   const spectral_setup s(32, 1, 100.0, 1.0, -1.0, 3);
   counting_model model(s, few_modes(s));
   model.step(2.0);
-  auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
   kin.update(2.0);
-  EXPECT_FALSE(kin.psih_ext_valid);
-  EXPECT_EQ(kin.psi_ext(), interpolate_to_ext(model.get_psi()));
-  EXPECT_TRUE(kin.psih_ext_valid);
-  EXPECT_EQ(kin.psih_ext(), fft_forward_to_ext(model.get_psi()));
-  EXPECT_EQ(kin.eta_ext(), interpolate_to_ext(model.get_eta()));
-  EXPECT_EQ(kin.eta_t_ext(), interpolate_to_ext(model.get_eta_t()));
-  EXPECT_EQ(kin.psi_t_ext(), interpolate_to_ext(model.get_psi_t()));
+  EXPECT_FALSE(kin.is_filled(kinematics::extended::psih));
+  EXPECT_EQ(kin.psi_ext(), s.layer.interpolate_to_ext(model.get_psi()));
+  EXPECT_TRUE(kin.is_filled(kinematics::extended::psih));
+  EXPECT_EQ(kin.psih_ext(), s.layer.forward_to_ext(model.get_psi()));
+  EXPECT_EQ(kin.eta_ext(), s.layer.interpolate_to_ext(model.get_eta()));
+  EXPECT_EQ(kin.eta_t_ext(), s.layer.interpolate_to_ext(model.get_eta_t()));
+  EXPECT_EQ(kin.psi_t_ext(), s.layer.interpolate_to_ext(model.get_psi_t()));
   EXPECT_EQ(kin.energy(), model.energy());
   kin.update(2.0);
-  EXPECT_FALSE(kin.psih_ext_valid || kin.psi_ext_valid || kin.eta_ext_valid);
+  EXPECT_FALSE(kin.is_filled(kinematics::extended::psih) || kin.is_filled(kinematics::extended::psi) ||
+               kin.is_filled(kinematics::extended::eta));
 }
 
-TEST(KinematicsFrameworkDeathTest, UpdateAtAnotherTimeThanTheModelsStops) {
+TEST(KinematicsFramework, UpdateAtAnotherTimeThanTheModelsStops) {
   const spectral_setup s(16, 1, 50.0, 1.0, -1.0);
   counting_model model(s, few_modes(s));
   model.step(1.0);
-  auto kin = kinematics_linear::constructor(s.sim, s.ext, model);
-  EXPECT_EXIT(
-      {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        kin.update(std::nextafter(1.0, 2.0));
-      },
-      ::testing::ExitedWithCode(1), " Time mismatch in kinematics::update\\.\n");
-  EXPECT_EXIT(
-      {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        kin.update(std::numeric_limits<double>::quiet_NaN());
-      },
-      ::testing::ExitedWithCode(1), "Time mismatch");
-  kin.update(1.0);  // exactly the model's time: no stop
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
+  const char* line = " Time mismatch in kinematics::update.";
+  EXPECT_ERROR_STOP(kin.update(std::nextafter(1.0, 2.0)), line);
+  EXPECT_ERROR_STOP(kin.update(std::numeric_limits<double>::quiet_NaN()), line);
+  EXPECT_EQ(testing_support::report_of([&] { kin.update(1.0); }), testing_support::error_report{});  // exactly the model's time
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 #include "models/wave_model_linear.hpp"
 #include "models/wave_model_secondorder.hpp"
 #include "models/wave_model_secondorderode.hpp"
-#include "numerics/fft.hpp"
-#include "state/config.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
 #include "testing/spectrum_checks.hpp"
@@ -36,9 +34,9 @@ TEST_P(SecondOrderKinematics, PotentialOnALevelIsTheSecondOrderPotential) {
   const sea_case& c = GetParam();
   const spectral_setup s(c.nx, c.ny, 100.0, 60.0, c.h, 2, 9.81, c.ny > 1 ? 2 : 1);
   const second_order_sea sea{s, c.modes};
-  auto model = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0());
-  wave_model_linear companion(s.sim, s.ext, sea.b0());
-  kinematics_secondorder kin = kinematics_secondorder::constructor(s.sim, s.ext, *model, companion);
+  auto model = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0(), s.layer);
+  wave_model_linear companion(s.sim, s.ext, sea.b0(), s.layer);
+  kinematics_secondorder kin(s.sim, s.ext, *model, companion, s.layer);
   for (double t : {0.0, 4.2, -3.0}) {
     model->step(t);
     companion.step(t);
@@ -49,7 +47,7 @@ TEST_P(SecondOrderKinematics, PotentialOnALevelIsTheSecondOrderPotential) {
       expect_spectra_near(kin.get_psih(z), want, 1e-12 * max_abs(want), "phi " + at);
       expect_spectra_near(kin.get_psih_t(z), want_t, 1e-12 * max_abs(want_t), "phi_t " + at);
       const auto phi = kin.get_psi(z), phi_t = kin.get_psi_t(z);
-      const auto phi_ref = fft_backward(want), phi_t_ref = fft_backward(want_t);
+      const auto phi_ref = s.layer.backward(want), phi_t_ref = s.layer.backward(want_t);
       EXPECT_LT(max_diff(phi, phi_ref), 1e-12 * max_abs(phi_ref)) << at;
       EXPECT_LT(max_diff(phi_t, phi_t_ref), 1e-12 * max_abs(phi_t_ref)) << at;
     }
@@ -69,14 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The same potential from the integrated model, which carries the bound
 // waves through its equations instead of the transformation.
 TEST(SecondOrderKinematics, IntegratedModelGivesTheSamePotential) {
-  reset_config();
-  const spectral_setup s(24, 16, 100.0, 60.0, 6.0, 2, config().G, 2);
+  const spectral_setup s(24, 16, 100.0, 60.0, 6.0, 2, 9.81, 2);
   const second_order_sea sea{s, {{3, 1, 0.2, 0.3}, {4, -2, 0.1, -1.0}}};
-  auto model = quiet<wave_model_secondorderode>(s.sim, s.ext, sea.b0(), "ode113", 1e-13, 1e-11, 0.1);
-  wave_model_linear companion(s.sim, s.ext, sea.b0());
-  kinematics_secondorder kin = kinematics_secondorder::constructor(s.sim, s.ext, *model, companion);
+  auto model = quiet<wave_model_secondorderode>(s.sim, s.ext, sea.b0(), "ode113", 1e-13, 1e-11, 0.1, s.layer);
+  wave_model_linear companion(s.sim, s.ext, sea.b0(), s.layer);
+  kinematics_secondorder kin(s.sim, s.ext, *model, companion, s.layer);
   model->step(3.5);
-  ASSERT_EQ(model->status, 2);
+  ASSERT_EQ(model->status(), wave_model::step_outcome::done);
   companion.step(3.5);
   kin.update(3.5);
   for (double z : {0.0, -2.0}) {
@@ -91,9 +88,9 @@ TEST(SecondOrderKinematics, IntegratedModelGivesTheSamePotential) {
 TEST(SecondOrderKinematics, NewObjectCachesNoLevel) {
   const spectral_setup s(32, 1, 100.0, 1.0, 5.0, 2);
   const second_order_sea sea{s, {{3, 0, 0.2, 0.3}}};
-  auto model = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0());
-  wave_model_linear companion(s.sim, s.ext, sea.b0());
-  kinematics_secondorder fresh = kinematics_secondorder::constructor(s.sim, s.ext, *model, companion);
+  auto model = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0(), s.layer);
+  wave_model_linear companion(s.sim, s.ext, sea.b0(), s.layer);
+  kinematics_secondorder fresh(s.sim, s.ext, *model, companion, s.layer);
   const auto before = fresh.get_psih(0.0);
   const auto before_t = fresh.get_psi_t(0.0);
   fresh.update(0.0);

@@ -10,8 +10,8 @@
 #include "models/stokes_fixture.hpp"
 #include "models/wave_model_stokes.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
-#include "numerics/fft.hpp"
+#include "testing/run_error_checks.hpp"
+#include "numerics/fft_layer.hpp"
 
 namespace {
 
@@ -22,11 +22,7 @@ constexpr double g = 9.8100004196167;
 
 class KinematicsStokes : public testing::TestWithParam<stokes_run> {
  protected:
-  void SetUp() override {
-    const grid s = GetParam().sim(g);
-    fft_init(s.nx, s.ny, s.nx, s.ny);
-  }
-  void TearDown() override { fft_finalize(); }
+  fft_layer layer = stokes_test::layer_on(GetParam().sim(g));
 };
 
 // At every level, also above the still-water level, the potential on the
@@ -39,8 +35,8 @@ class KinematicsStokes : public testing::TestWithParam<stokes_run> {
 TEST_P(KinematicsStokes, PotentialOnALevelIsTheTheory) {
   const stokes_run r = GetParam();
   const grid s = r.sim(g);
-  wave_model_stokes model(s, r.AC, r.KCX, r.KCY, r.order);
-  auto kin = kinematics_stokes::constructor(s, model, r.AC, r.KCX, r.KCY, r.order);
+  wave_model_stokes model(s, r.AC, r.KCX, r.KCY, r.order, layer);
+  kinematics_stokes kin(s, model, r.AC, r.KCX, r.KCY, r.order, layer);
   const stokes& wave = model.wave();
   const double w = wave.omega(r.order), P = wave.c_coef[0] * std::sqrt(g / std::pow(wave.k, 3));
   const auto x = s.get_x_vector(), y = s.get_y_vector();
@@ -79,9 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, KinematicsStokes,
 
 class KinematicsStokesCache : public testing::Test {
  protected:
-  void SetUp() override { fft_init(11, 1, 11, 1); }
-  void TearDown() override { fft_finalize(); }
   grid sim{11, 1, 5.5, 0.0, 1, 1, g, 10.0};
+  fft_layer layer = stokes_test::layer_on(sim);
 };
 
 // An evaluation at a cached level returns the cache until the next update,
@@ -89,12 +84,12 @@ class KinematicsStokesCache : public testing::Test {
 // caches of that level; after an update everything is evaluated afresh at
 // the model's time.
 TEST_F(KinematicsStokesCache, LevelCacheHoldsUntilTheNextUpdate) {
-  wave_model_stokes model(sim, 0.1, 1.0, 0.0, 5);
-  auto kin = kinematics_stokes::constructor(sim, model, 0.1, 1.0, 0.0, 5);
+  wave_model_stokes model(sim, 0.1, 1.0, 0.0, 5, layer);
+  kinematics_stokes kin(sim, model, 0.1, 1.0, 0.0, 5, layer);
   kin.update(0.0);
   const auto phih = kin.get_psih(-1.0);
-  EXPECT_EQ(kin.z_psi, -1.0);
-  const auto phi = kin.psi_cache;
+  EXPECT_EQ(kin.psi_level(), -1.0);
+  const auto phi = kin.get_psi(-1.0);
   const auto phi_t0 = kin.get_psi_t(0.0);
   model.step(1.5);  // not yet followed by an update
   EXPECT_EQ(kin.get_psi(-1.0), phi);
@@ -102,21 +97,36 @@ TEST_F(KinematicsStokesCache, LevelCacheHoldsUntilTheNextUpdate) {
   EXPECT_EQ(kin.get_psi_t(-0.0), phi_t0);
   EXPECT_NE(kin.get_psi(-2.0), phi);
   kin.update(1.5);
-  EXPECT_EQ(kin.z_psi, kinematics::no_level);
+  EXPECT_FALSE(kin.psi_level().has_value());
   EXPECT_NE(kin.get_psi(-1.0), phi);
   model.step(0.0);
   kin.update(0.0);
   EXPECT_EQ(kin.get_psih(-1.0), phih);
 }
 
-TEST(KinematicsStokesDeathTest, BadAmplitudeOrOrder) {
+// A new object caches nothing, at z = 0 neither: evaluated before its first
+// update it answers from the theory, not from an empty cache.
+TEST_F(KinematicsStokesCache, NewObjectCachesNoLevel) {
+  wave_model_stokes model(sim, 0.1, 1.0, 0.0, 5, layer);
+  const kinematics_stokes fresh(sim, model, 0.1, 1.0, 0.0, 5, layer);
+  EXPECT_FALSE(fresh.psi_level() || fresh.psih_level() || fresh.psi_t_level() || fresh.psih_t_level());
+  const auto phi = fresh.get_psi(0.0), phi_t = fresh.get_psi_t(0.0);
+  kinematics_stokes updated(sim, model, 0.1, 1.0, 0.0, 5, layer);
+  updated.update(0.0);
+  EXPECT_EQ(phi, updated.get_psi(0.0));
+  EXPECT_EQ(phi_t, updated.get_psi_t(0.0));
+  EXPECT_NE(phi, std::vector<double>(phi.size(), 0.0));
+}
+
+TEST(KinematicsStokesErrors, BadAmplitudeOrOrder) {
   const grid sim(11, 1, 5.5, 0.0, 1, 1, g, -1.0);
-  wave_model_stokes model(sim, 0.1, 1.0, 0.0, 5);
-  EXPECT_STOP(kinematics_stokes::constructor(sim, model, -0.1, 1.0, 0.0, 5), " : Amplitude must be larger than zero.");
-  auto kin = kinematics_stokes::constructor(sim, model, 0.1, 1.0, 0.0, 6);
+  fft_layer layer = stokes_test::layer_on(sim);
+  wave_model_stokes model(sim, 0.1, 1.0, 0.0, 5, layer);
+  EXPECT_ERROR_STOP(kinematics_stokes(sim, model, -0.1, 1.0, 0.0, 5, layer), " : Amplitude must be larger than zero.");
+  kinematics_stokes kin(sim, model, 0.1, 1.0, 0.0, 6, layer);
   kin.update(0.0);
-  EXPECT_STOP(kin.get_psi(0.0), " : Stokes wave order must be between 1 and 5.");
-  EXPECT_STOP(kin.get_psi_t(-1.0), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_ERROR_STOP(kin.get_psi(0.0), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_ERROR_STOP(kin.get_psi_t(-1.0), " : Stokes wave order must be between 1 and 5.");
 }
 
 }  // namespace

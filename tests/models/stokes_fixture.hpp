@@ -20,9 +20,14 @@
 #include <vector>
 
 #include "models/stokes.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/grid.hpp"
 
 namespace stokes_test {
+
+// The transforms of a Stokes model and its kinematics: the simulation grid
+// serves as their extended grid.
+inline fft_layer layer_on(const grid& sim) { return fft_layer(sim.nx, sim.ny, sim.nx, sim.ny); }
 
 // The wave parameters of a "Stokes" run and its grid: 2 N + 1 points over
 // one wavelength in each direction, so that every harmonic of the order-N

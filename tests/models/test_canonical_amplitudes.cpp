@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
 #include "testing/spectral_setup.hpp"
 
 namespace {
@@ -42,8 +41,8 @@ complex full_plane(const std::vector<complex>& half, const grid& g, std::int64_t
 TEST_P(SplitAmplitudes, CanonicalAmplitudesOfRealFieldsSplitBackIntoTheirSpectra) {
   const auto [nx, ny] = GetParam();
   const spectral_setup s(nx, ny, 60.0, 45.0, 7.0);
-  const std::vector<complex> etah = fft_forward(random_field(s.full(), 1));
-  const std::vector<complex> psih = fft_forward(random_field(s.full(), 2));
+  const std::vector<complex> etah = s.layer.forward(random_field(s.full(), 1));
+  const std::vector<complex> psih = s.layer.forward(random_field(s.full(), 2));
   const std::vector<double> w_eta = s.sim.get_sqrt_2g_omega_full();
   const std::vector<double> w_psi = s.sim.get_sqrt_omega_2g_full();
   std::vector<complex> a(s.full());
@@ -75,8 +74,8 @@ TEST_P(SplitAmplitudes, ArbitraryAmplitudesGiveSpectraOfRealFields) {
   for (std::size_t q = 0; q < a.size(); ++q) a[q] = {re[q], im[q]};
   std::vector<complex> e(s.half()), p(s.half());
   split_amplitudes(a, s.sim.nx, s.sim.ny, s.sim.ndim, s.sim.get_sqrt_omega_2g(), s.sim.get_sqrt_2g_omega(), e, p);
-  const std::vector<complex> e2 = fft_forward(fft_backward(e));
-  const std::vector<complex> p2 = fft_forward(fft_backward(p));
+  const std::vector<complex> e2 = s.layer.forward(s.layer.backward(e));
+  const std::vector<complex> p2 = s.layer.forward(s.layer.backward(p));
   for (std::size_t q = 0; q < s.half(); ++q) {
     EXPECT_NEAR(std::abs(e2[q] - e[q]), 0.0, 1e-14) << q;
     EXPECT_NEAR(std::abs(p2[q] - p[q]), 0.0, 1e-14) << q;

@@ -13,7 +13,7 @@
 #include "models/second_order_2d.hpp"
 #include "models/second_order_factory.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
 
@@ -248,7 +248,7 @@ TEST(SecondOrderCoefficients, OnTheFlyCountsArePrintedWhileZero) {
 
 // Lists that do not fit the memory count as a failed allocation: the object
 // says so, works on the fly with the same result, and has no time derivative.
-TEST(SecondOrderCoefficientsDeathTest, ListsBeyondTheMemoryFallBackToOnTheFly) {
+TEST(SecondOrderCoefficients, ListsBeyondTheMemoryFallBackToOnTheFly) {
   const spectral_setup s(64, 1, 100.0, 1.0, 5.0);
   const auto b0 = second_order_sea{s, {{3, 0, 0.2, 0.3}, {7, 0, 0.1, -1.0}}}.b0();
   second_order::set_list_memory_limit(100);  // the 3 sum pairs (96 bytes) fit, the 2 difference pairs do not
@@ -274,18 +274,18 @@ TEST(SecondOrderCoefficientsDeathTest, ListsBeyondTheMemoryFallBackToOnTheFly) {
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(a1, a2);
   EXPECT_NE(a1, b0);
-  EXPECT_STOP(so.amplitudes_time_derivative(b0, a1),
-              " Cannot use second_order_amplitudes_time_derivative without precalculation of coefficients.");
+  EXPECT_ERROR_STOP(so.amplitudes_time_derivative(b0, a1),
+                    " Cannot use second_order_amplitudes_time_derivative without precalculation of coefficients.");
 }
 
-TEST(SecondOrderCoefficientsDeathTest, TimeDerivativeNeedsStoredCoefficients) {
+TEST(SecondOrderCoefficientsErrors, TimeDerivativeNeedsStoredCoefficients) {
   const spectral_setup s(32, 1, 100.0, 1.0, -1.0);
   std::vector<complex> b0(s.full());
   b0[s.full_bin(3, 0)] = {0.1, 0.0};
   second_order_1d so(s.sim, b0, false);
   std::vector<complex> dadt(b0.size());
-  EXPECT_STOP(so.amplitudes_time_derivative(b0, dadt),
-              " Cannot use second_order_amplitudes_time_derivative without precalculation of coefficients.");
+  EXPECT_ERROR_STOP(so.amplitudes_time_derivative(b0, dadt),
+                    " Cannot use second_order_amplitudes_time_derivative without precalculation of coefficients.");
 }
 
 }  // namespace

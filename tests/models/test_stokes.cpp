@@ -8,7 +8,7 @@
 #include <string>
 
 #include "models/stokes_fixture.hpp"
-#include "numerics/expect_stop.hpp"
+#include "testing/run_error_checks.hpp"
 
 namespace {
 
@@ -237,22 +237,22 @@ TEST(Stokes, DeepWaterFormsTakeOverSeamlesslyAtLargeDepth) {
     }
 }
 
-TEST(StokesDeathTest, AmplitudeMustBePositive) {
+TEST(StokesErrors, AmplitudeMustBePositive) {
   for (double a : {0.0, -0.1, std::numeric_limits<double>::quiet_NaN()})
-    EXPECT_STOP(stokes(a, 1.0, 0.0, -1.0, g), " : Amplitude must be larger than zero.");
+    EXPECT_ERROR_STOP(stokes(a, 1.0, 0.0, -1.0, g), " : Amplitude must be larger than zero.");
 }
 
-TEST(StokesDeathTest, OrderMustBeOneToFive) {
+TEST(StokesErrors, OrderMustBeOneToFive) {
   const stokes wave(0.1, 1.0, 0.0, 5.0, g);
   const char* message = " : Stokes wave order must be between 1 and 5.";
   for (int N : {0, 6, -1}) {
     SCOPED_TRACE("order " + std::to_string(N));
-    EXPECT_STOP(wave.eta(0.0, 0.0, 0.0, N), message);
-    EXPECT_STOP(wave.eta_t(0.0, 0.0, 0.0, N), message);
-    EXPECT_STOP(wave.phi(0.0, 0.0, 0.0, 0.0, N), message);
-    EXPECT_STOP(wave.phi_t(0.0, 0.0, 0.0, 0.0, N), message);
-    EXPECT_STOP(wave.psi(0.0, 0.0, 0.0, N), message);
-    EXPECT_STOP(wave.phi_t_surface(0.0, 0.0, 0.0, N), message);
+    EXPECT_ERROR_STOP(wave.eta(0.0, 0.0, 0.0, N), message);
+    EXPECT_ERROR_STOP(wave.eta_t(0.0, 0.0, 0.0, N), message);
+    EXPECT_ERROR_STOP(wave.phi(0.0, 0.0, 0.0, 0.0, N), message);
+    EXPECT_ERROR_STOP(wave.phi_t(0.0, 0.0, 0.0, 0.0, N), message);
+    EXPECT_ERROR_STOP(wave.psi(0.0, 0.0, 0.0, N), message);
+    EXPECT_ERROR_STOP(wave.phi_t_surface(0.0, 0.0, 0.0, N), message);
   }
 }
 

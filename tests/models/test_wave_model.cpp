@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/spectral_setup.hpp"
 #include "testing/work_dir.hpp"
 
@@ -26,30 +27,27 @@ constexpr double pi = 3.141592653589793;
 // spectra are the forward transforms of the fields when a grid is set up.
 class fixed_state_model final : public wave_model {
  public:
+  // A field without a grid: the statistics need only the elevation.
   fixed_state_model(std::vector<double> eta, std::vector<double> psi = {}) : eta_(std::move(eta)), psi_(std::move(psi)) {
-    nx = static_cast<std::int64_t>(eta_.size());
-    ny = 1;
-    n = nx;
-    nxh = nx / 2 + 1;
-    ndim = 1;
     if (psi_.empty()) psi_.assign(eta_.size(), 0.0);
   }
-  fixed_state_model(const grid& sim, std::vector<double> eta, std::vector<double> psi)
-      : eta_(std::move(eta)), psi_(std::move(psi)) {
-    init_base(sim, sim);
+  fixed_state_model(const spectral_setup& s, std::vector<double> eta, std::vector<double> psi)
+      : layer_(&s.layer), eta_(std::move(eta)), psi_(std::move(psi)) {
+    init_base(s.sim, s.sim);
   }
 
-  void step(double time) override { t = time; }
-  std::vector<double> get_eta() override { return eta_; }
-  std::vector<double> get_psi() override { return psi_; }
-  std::vector<double> get_eta_t() override { return std::vector<double>(eta_.size(), 0.0); }
-  std::vector<double> get_psi_t() override { return std::vector<double>(eta_.size(), 0.0); }
-  std::vector<complex> get_etah() override { return fft_forward(eta_); }
-  std::vector<complex> get_psih() override { return fft_forward(psi_); }
-  std::vector<complex> get_etah_t() override { return {}; }
-  std::vector<complex> get_psih_t() override { return {}; }
+  void step(double time) override { set_state(time, step_outcome::done, fields::none); }
+  std::vector<double> get_eta() const override { return eta_; }
+  std::vector<double> get_psi() const override { return psi_; }
+  std::vector<double> get_eta_t() const override { return std::vector<double>(eta_.size(), 0.0); }
+  std::vector<double> get_psi_t() const override { return std::vector<double>(eta_.size(), 0.0); }
+  std::vector<complex> get_etah() const override { return layer_->forward(eta_); }
+  std::vector<complex> get_psih() const override { return layer_->forward(psi_); }
+  std::vector<complex> get_etah_t() const override { return {}; }
+  std::vector<complex> get_psih_t() const override { return {}; }
 
  private:
+  fft_layer* layer_ = nullptr;
   std::vector<double> eta_, psi_;
 };
 
@@ -154,7 +152,7 @@ TEST_P(EvalSpectrumAt, GridNodesAndTrigonometricInterpolantBetweenThem) {
   std::vector<double> eta(s.full());
   const std::vector<double> x = s.sim.get_x(), y = s.sim.get_y();
   for (std::size_t q = 0; q < eta.size(); ++q) eta[q] = field(x[q], y[q]);
-  fixed_state_model m(s.sim, eta, eta);
+  fixed_state_model m(s, eta, eta);
   for (std::size_t q = 0; q < eta.size(); q += 3) EXPECT_NEAR(m.eta_at(x[q], y[q]), eta[q], 1e-13);
   // Between nodes (the Nyquist mode only agrees on the nodes).
   if (nx % 2 == 1) {
@@ -171,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EvalSpectrumAt,
 TEST(EvalSpectrumAt, NegativeKyWaveHalfwayBetweenRowsAndTheNyquistMode) {
   const double lx = 40.0, ly = 30.0;
   const spectral_setup s(8, 6, lx, ly, -1.0);
-  fixed_state_model m(s.sim, std::vector<double>(s.full()), std::vector<double>(s.full()));
+  fixed_state_model m(s, std::vector<double>(s.full()), std::vector<double>(s.full()));
   std::vector<complex> c(s.half());
   // 2 Re(c e^{i(kx x + ky y)}) with kx = dkx and ky = -dky (row ny - 1).
   c[1 + 5 * 5] = {0.25, -0.1};  // nxh = 5
@@ -196,8 +194,8 @@ TEST(WriteSnapshot, OneDimensionalHeaderAndRecords) {
   testing_support::work_dir dir;
   const spectral_setup s(5, 1, 10.0, 0.0, -1.0);
   std::vector<double> eta = {0.1, -0.2, 1.0 / 3.0, 4e-17, 5.0}, psi = {1.0, 2.0, 3.0, 4.0, -1e300};
-  fixed_state_model m(s.sim, eta, psi);
-  m.t = 12.345;
+  fixed_state_model m(s, eta, psi);
+  m.step(12.345);
   testing_support::write_file("run.dat", std::string(10000, 'x'));  // replaced, not appended to
   m.write_snapshot("run   ", s.sim, 3);
   const auto lines = lines_of("run.dat");
@@ -234,8 +232,8 @@ TEST(WriteSnapshot, TwoDimensionalHeaderAndColumnMajorPointOrder) {
     eta[q] = 0.5 * q;
     psi[q] = -1.0 * q;
   }
-  fixed_state_model m(s.sim, eta, psi);
-  m.t = -2.0;
+  fixed_state_model m(s, eta, psi);
+  m.step(-2.0);
   m.write_snapshot("snap", s.sim, 7);
   const auto lines = lines_of("snap.dat");
   ASSERT_EQ(lines.size(), 12u + 6u);
@@ -263,8 +261,8 @@ TEST(WriteSnapshot, TwoDimensionalHeaderAndColumnMajorPointOrder) {
 TEST(WriteSnapshot, WideValuesTurnIntoAsterisks) {
   testing_support::work_dir dir;
   const spectral_setup s(4, 1, 1e-3, 0.0, -1.0);  // kxmax = 4 pi / 1e-3 > 10000
-  fixed_state_model m(s.sim, std::vector<double>(4), std::vector<double>(4));
-  m.t = 1.0e6;
+  fixed_state_model m(s, std::vector<double>(4), std::vector<double>(4));
+  m.step(1.0e6);
   m.write_snapshot("wide", s.sim, 123456);
   const auto lines = lines_of("wide.dat");
   EXPECT_EQ(lines[0], "! Time for snapshot: t = *********");
@@ -275,8 +273,10 @@ TEST(WriteSnapshot, WideValuesTurnIntoAsterisks) {
 TEST(WriteSnapshot, UnwritableFileEndsTheRunNamingIt) {
   testing_support::work_dir dir;
   const spectral_setup s(4, 1, 10.0, 0.0, -1.0);
-  fixed_state_model m(s.sim, std::vector<double>(4), std::vector<double>(4));
-  EXPECT_EXIT(m.write_snapshot("no_such_dir/run", s.sim, 3), ::testing::ExitedWithCode(2), "no_such_dir/run.dat");
+  fixed_state_model m(s, std::vector<double>(4), std::vector<double>(4));
+  EXPECT_EQ(testing_support::report_of([&] { m.write_snapshot("no_such_dir/run", s.sim, 3); }),
+            testing_support::io_stop("open", "no_such_dir/run.dat", "No such file or directory"));
+  EXPECT_FALSE(std::filesystem::exists("no_such_dir"));
 }
 
 }  // namespace

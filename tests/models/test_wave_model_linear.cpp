@@ -39,15 +39,15 @@ TEST_P(LinearSingleWave, ProgressiveWaveWithLinearDispersion) {
   const double A = 0.4, phi = 0.7;
   std::vector<complex> b0(s.full());
   b0[s.full_bin(mx, my)] = std::polar(A / (2.0 * std::sqrt(omega / (2.0 * g))), phi);
-  wave_model_linear m(s.sim, s.ext, b0);
-  EXPECT_EQ(m.status, 2);
-  EXPECT_EQ(m.nx_ext, s.ext.nx);
+  wave_model_linear m(s.sim, s.ext, b0, s.layer);
+  EXPECT_EQ(m.status(), wave_model::step_outcome::done);
+  EXPECT_EQ(m.nx_ext(), s.ext.nx);
 
   const std::vector<double> x = s.sim.get_x(), y = s.sim.get_y();
   for (double t : {0.0, 3.7, 250.0, -41.3}) {
     m.step(t);
-    EXPECT_EQ(m.t, t);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.t(), t);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     const auto eta = m.get_eta(), psi = m.get_psi(), eta_t = m.get_eta_t(), psi_t = m.get_psi_t();
     for (std::size_t q = 0; q < s.full(); ++q) {
       const double th = kx * x[q] + ky * y[q] - omega * t + phi;
@@ -78,7 +78,7 @@ std::vector<complex> random_amplitudes(std::size_t n, unsigned seed) {
 TEST(LinearModel, EnergyOfARandomSeaIsConservedForwardAndBackward) {
   for (double h : {-1.0, 3.0}) {
     const spectral_setup s(24, 20, 50.0, 40.0, h);
-    wave_model_linear m(s.sim, s.ext, random_amplitudes(s.full(), 5));
+    wave_model_linear m(s.sim, s.ext, random_amplitudes(s.full(), 5), s.layer);
     const double e0 = m.energy();
     EXPECT_GT(e0, 0.0);
     for (double t : {1.0, 17.3, -200.0, 1.0e4}) {
@@ -94,7 +94,7 @@ TEST(LinearModel, EnergyOfARandomSeaIsConservedForwardAndBackward) {
 TEST(LinearModel, StateDependsOnlyOnTheRequestedTime) {
   const spectral_setup s(16, 12, 30.0, 20.0, 5.0);
   const auto b0 = random_amplitudes(s.full(), 9);
-  wave_model_linear direct(s.sim, s.ext, b0), wandering(s.sim, s.ext, b0);
+  wave_model_linear direct(s.sim, s.ext, b0, s.layer), wandering(s.sim, s.ext, b0, s.layer);
   direct.step(12.5);
   wandering.step(12.5);
   wandering.step(-3.25);
@@ -102,7 +102,7 @@ TEST(LinearModel, StateDependsOnlyOnTheRequestedTime) {
   EXPECT_EQ(wandering.get_etah(), direct.get_etah());
   EXPECT_EQ(wandering.get_psih(), direct.get_psih());
   // Step 0 reproduces the constructor's state.
-  wave_model_linear fresh(s.sim, s.ext, b0);
+  wave_model_linear fresh(s.sim, s.ext, b0, s.layer);
   const auto e0 = fresh.get_etah();
   wandering.step(0.0);
   EXPECT_EQ(wandering.get_etah(), e0);
@@ -110,12 +110,10 @@ TEST(LinearModel, StateDependsOnlyOnTheRequestedTime) {
 
 TEST(LinearModel, CachesFollowTheStep) {
   const spectral_setup s(16, 1, 30.0, 0.0, -1.0);
-  wave_model_linear m(s.sim, s.ext, random_amplitudes(s.full(), 2));
-  const auto flags = [&] {
-    return std::vector<bool>{m.eta_valid,  m.psi_valid,  m.eta_t_valid,  m.psi_t_valid,
-                             m.etah_valid, m.psih_valid, m.etah_t_valid, m.psih_t_valid};
-  };
-  const std::vector<bool> after_step = {false, false, false, false, true, true, false, false};
+  wave_model_linear m(s.sim, s.ext, random_amplitudes(s.full(), 2), s.layer);
+  using fields = wave_model::fields;
+  const auto flags = [&] { return m.valid_fields(); };
+  const fields after_step = fields::etah | fields::psih;
   EXPECT_EQ(flags(), after_step);
   m.get_eta();
   m.get_psi();
@@ -123,7 +121,7 @@ TEST(LinearModel, CachesFollowTheStep) {
   m.get_psi_t();
   m.get_etah_t();
   m.get_psih_t();
-  EXPECT_EQ(flags(), (std::vector<bool>{true, true, true, false, true, true, false, false}));
+  EXPECT_EQ(flags(), fields::eta | fields::psi | fields::eta_t | fields::etah | fields::psih);
   // Stepping to the same time again keeps the spectra and drops the caches.
   const auto etah = m.get_etah();
   m.step(0.0);
@@ -140,7 +138,7 @@ TEST(LinearModel, CachesFollowTheStep) {
 // differences of etah and psih over a short time step agree with them.
 TEST(LinearModel, SpectralTimeDerivativesMatchTheEvolution) {
   const spectral_setup s(20, 9, 60.0, 30.0, 8.0);
-  wave_model_linear m(s.sim, s.ext, random_amplitudes(s.full(), 4));
+  wave_model_linear m(s.sim, s.ext, random_amplitudes(s.full(), 4), s.layer);
   const double t = 3.0, dt = 1e-4;
   m.step(t + dt);
   const auto ep = m.get_etah(), pp = m.get_psih();

@@ -9,8 +9,7 @@
 
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
-#include "numerics/fft.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/second_order_sea.hpp"
 #include "testing/spectral_setup.hpp"
 #include "testing/spectrum_checks.hpp"
@@ -35,20 +34,20 @@ TEST_P(SecondOrderModelInTime, FollowsTheSecondOrderSolution) {
   const sea_case& c = GetParam();
   const spectral_setup s(c.nx, c.ny, 100.0, 60.0, c.h);
   const second_order_sea sea{s, c.modes};
-  auto m = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0());
-  EXPECT_EQ(m->status, 2);
+  auto m = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0(), s.layer);
+  EXPECT_EQ(m->status(), wave_model::step_outcome::done);
   for (double t : {0.0, 7.3, 2.1, -40.0, 300.5}) {
     m->step(t);
-    EXPECT_EQ(m->t, t);
-    EXPECT_EQ(m->status, 2);
+    EXPECT_EQ(m->t(), t);
+    EXPECT_EQ(m->status(), wave_model::step_outcome::done);
     std::vector<complex> etah, psih, etah_t, psih_t;
     sea.spectra(t, etah, psih);
     sea.spectra(t, etah_t, psih_t, true, true);
     const std::string at = "t = " + std::to_string(t);
     // Fields first, so that a stale field cache of an earlier time would show.
     const auto eta = m->get_eta(), psi = m->get_psi(), eta_t = m->get_eta_t(), psi_t = m->get_psi_t();
-    const auto eta_ref = fft_backward(etah), psi_ref = fft_backward(psih);
-    const auto eta_t_ref = fft_backward(etah_t), psi_t_ref = fft_backward(psih_t);
+    const auto eta_ref = s.layer.backward(etah), psi_ref = s.layer.backward(psih);
+    const auto eta_t_ref = s.layer.backward(etah_t), psi_t_ref = s.layer.backward(psih_t);
     for (std::size_t q = 0; q < s.full(); ++q) {
       ASSERT_NEAR(eta[q], eta_ref[q], 1e-12 * max_abs(eta_ref)) << at;
       ASSERT_NEAR(psi[q], psi_ref[q], 1e-12 * max_abs(psi_ref)) << at;
@@ -74,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SecondOrderModel, StepsToAboutZeroReproduceTheInitialSpectra) {
   const spectral_setup s(32, 8, 100.0, 60.0, 4.0);
   const second_order_sea sea{s, {{3, 1, 0.2, 0.3}, {4, -2, 0.1, -1.0}}};
-  auto m = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0());
+  auto m = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0(), s.layer);
   const auto etah0 = m->get_etah(), psih0 = m->get_psih();
   for (double t : {0.0, 9e-15, -9e-15}) {
     m->step(5.0);
@@ -93,8 +92,8 @@ TEST(SecondOrderModel, EnergyOfTwoWavesIsConstant) {
   for (double h : {-1.0, 5.0}) {
     const spectral_setup s(64, 1, 100.0, 1.0, h);
     const second_order_sea sea{s, {{3, 0, 0.3, 0.3}, {5, 0, 0.2, -1.0}}};
-    auto m = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0());
-    wave_model_linear lin(s.sim, s.ext, sea.b0());
+    auto m = quiet<wave_model_secondorder>(s.sim, s.ext, sea.b0(), s.layer);
+    wave_model_linear lin(s.sim, s.ext, sea.b0(), s.layer);
     const double e_free = lin.energy();
     const double e0 = m->energy();
     EXPECT_NEAR(e0, e_free, 0.02 * e_free);
@@ -114,14 +113,14 @@ TEST(SecondOrderModel, WavesAlongXOnATwoDimensionalGridMatchTheOneDimensionalMod
     std::vector<double> eta1, psi1, eta_t1;
     {
       const spectral_setup s1(32, 1, 100.0, 60.0, h);
-      auto m1 = quiet<wave_model_secondorder>(s1.sim, s1.ext, second_order_sea{s1, modes}.b0());
+      auto m1 = quiet<wave_model_secondorder>(s1.sim, s1.ext, second_order_sea{s1, modes}.b0(), s1.layer);
       m1->step(6.5);
       eta1 = m1->get_eta();
       psi1 = m1->get_psi();
       eta_t1 = m1->get_eta_t();
     }
     const spectral_setup s2(32, 8, 100.0, 60.0, h);
-    auto m2 = quiet<wave_model_secondorder>(s2.sim, s2.ext, second_order_sea{s2, modes}.b0());
+    auto m2 = quiet<wave_model_secondorder>(s2.sim, s2.ext, second_order_sea{s2, modes}.b0(), s2.layer);
     m2->step(6.5);
     const auto eta2 = m2->get_eta(), psi2 = m2->get_psi(), eta_t2 = m2->get_eta_t();
     for (std::size_t j = 0; j < 8; ++j) {
@@ -137,17 +136,17 @@ TEST(SecondOrderModel, WavesAlongXOnATwoDimensionalGridMatchTheOneDimensionalMod
 // Up to 16384 points the coefficients are stored; above, the model works on
 // the fly, says so, still gives fields and spectra, and stops the run when a
 // time derivative is asked for.
-TEST(SecondOrderModelDeathTest, PrecalculationLimit) {
+TEST(SecondOrderModel, PrecalculationLimit) {
   {
     const spectral_setup s(16384, 1, 10000.0, 1.0, -1.0);
-    auto m = quiet<wave_model_secondorder>(s.sim, s.ext, second_order_sea{s, {{40, 0, 0.2, 0.3}}}.b0());
+    auto m = quiet<wave_model_secondorder>(s.sim, s.ext, second_order_sea{s, {{40, 0, 0.2, 0.3}}}.b0(), s.layer);
     EXPECT_TRUE(m->coefficients().precalc_requested);
     EXPECT_TRUE(m->coefficients().precalc_done);
   }
   const spectral_setup s(16385, 1, 10000.0, 1.0, -1.0);
   const second_order_sea sea{s, {{40, 0, 0.2, 0.3}}};
   ::testing::internal::CaptureStdout();
-  wave_model_secondorder m(s.sim, s.ext, sea.b0());
+  wave_model_secondorder m(s.sim, s.ext, sea.b0(), s.layer);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " Not sufficient memory to precalculate all second-order coefficients.\n"
             " Using slower method without precalculation. Not all kinematics will be calculated.\n"
@@ -164,8 +163,8 @@ TEST(SecondOrderModelDeathTest, PrecalculationLimit) {
   expect_spectra_near(m.get_psih(), psih, 1e-13 * max_abs(psih), "psih");
   EXPECT_EQ(m.get_eta().size(), s.full());
   const std::string line = " Cannot use second_order_amplitudes_time_derivative without precalculation of coefficients.";
-  EXPECT_STOP(m.get_psi_t(), line);
-  EXPECT_STOP(m.get_etah_t(), line);
+  EXPECT_ERROR_STOP(m.get_psi_t(), line);
+  EXPECT_ERROR_STOP(m.get_etah_t(), line);
 }
 
 }  // namespace

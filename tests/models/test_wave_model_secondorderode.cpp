@@ -10,7 +10,7 @@
 
 #include "models/wave_model_secondorder.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "numerics/ode_solver_ode113.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
 #include "numerics/ode_solver_rkf45step.hpp"
@@ -30,12 +30,14 @@ using testing_support::spectral_setup;
 using testing_support::expect_spectra_near;
 using testing_support::quiet;
 
-// The right-hand side reads gravity from the input key G; the grids use the
-// same value. The extended grid pads every direction of the sea by 2.
+// The right-hand side takes gravity from the grids, whose 9.81 is not the
+// G key's default (9.81 in single precision): a right-hand side that read
+// the key would miss the analytic sea by far more than the tests allow. The
+// extended grid pads every direction of the sea by 2.
 struct ode_sea {
   spectral_setup s;
   ode_sea(std::int64_t nx, std::int64_t ny, double h)
-      : s((reset_config(), nx), ny, 100.0, 60.0, h, 2, config().G, ny > 1 ? 2 : 1) {}
+      : s((reset_config(), nx), ny, 100.0, 60.0, h, 2, 9.81, ny > 1 ? 2 : 1) {}
   ~ode_sea() { reset_config(); }
 };
 
@@ -85,14 +87,14 @@ TEST_P(SecondOrderOdeRhs, IsSatisfiedByTheAnalyticSecondOrderSea) {
   const ode_sea os(c.nx, c.ny, c.h);
   const spectral_setup& s = os.s;
   const auto b0 = second_order_sea{s, c.modes}.b0();
-  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0);
-  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-12, 1e-10, 0.1);
+  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0, s.layer);
+  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-12, 1e-10, 0.1, s.layer);
   std::vector<double> eta_t(s.full()), psi_t(s.full());
   for (double t : {0.0, 3.3, -7.0}) {
     exact->step(t);
     const auto want_eta_t = exact->get_eta_t(), want_psi_t = exact->get_psi_t();
     ode->rhs(t, exact->get_eta(), exact->get_psi(), eta_t, psi_t);
-    EXPECT_EQ(ode->linear_model().t, t);
+    EXPECT_EQ(ode->linear_model().t(), t);
     EXPECT_LT(max_diff(eta_t, want_eta_t), 1e-12 * max_abs(want_eta_t)) << "t = " << t;
     EXPECT_LT(max_diff(psi_t, want_psi_t), 1e-12 * max_abs(want_psi_t)) << "t = " << t;
   }
@@ -112,13 +114,13 @@ TEST_P(SecondOrderOdeModel, FollowsTheAnalyticModelForwardAndBackward) {
   const ode_sea os(c.nx, c.ny, c.h);
   const spectral_setup& s = os.s;
   const auto b0 = second_order_sea{s, c.modes}.b0();
-  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0);
+  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0, s.layer);
   const double scale_eta = max_abs(exact->get_eta()), scale_psi = max_abs(exact->get_psi());
   for (bool backward : {false, true}) {
     config().negative_tmax = backward;
-    auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-13, 1e-11, 0.1);
-    EXPECT_EQ(ode->rhs_call_total, 0);
-    EXPECT_EQ(ode->status, 0);
+    auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-13, 1e-11, 0.1, s.layer);
+    EXPECT_EQ(ode->rhs_call_total(), 0);
+    EXPECT_EQ(ode->status(), wave_model::step_outcome::not_stepped);
     // The initial state is the analytic second-order field and its derivative.
     exact->step(0.0);
     EXPECT_LT(max_diff(ode->get_eta(), exact->get_eta()), 1e-14 * scale_eta);
@@ -128,9 +130,9 @@ TEST_P(SecondOrderOdeModel, FollowsTheAnalyticModelForwardAndBackward) {
       const double target = backward ? -t : t;
       ode->step(target);
       calls += ode->rhs_call_count();
-      ASSERT_EQ(ode->status, 2);
-      EXPECT_EQ(ode->t, target);
-      EXPECT_EQ(ode->linear_model().t, target);
+      ASSERT_EQ(ode->status(), wave_model::step_outcome::done);
+      EXPECT_EQ(ode->t(), target);
+      EXPECT_EQ(ode->linear_model().t(), target);
       exact->step(target);
       EXPECT_LT(max_diff(ode->get_eta(), exact->get_eta()), 1e-8 * scale_eta) << "t = " << target;
       EXPECT_LT(max_diff(ode->get_psi(), exact->get_psi()), 1e-8 * scale_psi) << "t = " << target;
@@ -138,7 +140,7 @@ TEST_P(SecondOrderOdeModel, FollowsTheAnalyticModelForwardAndBackward) {
       const auto want = exact->get_etah_t();
       for (std::size_t q = 0; q < want.size(); ++q) ASSERT_NEAR(std::abs(etah_t[q] - want[q]), 0.0, 1e-7 * scale_eta);
     }
-    EXPECT_EQ(ode->rhs_call_total, calls);
+    EXPECT_EQ(ode->rhs_call_total(), calls);
     EXPECT_GT(calls, 0);
   }
 }
@@ -156,14 +158,14 @@ std::vector<double> random_field(std::size_t n, unsigned seed, double sigma) {
 
 // The state enters linearly (the quadratic terms come from the companion
 // alone), the means of both derivatives vanish, and without companion waves
-// the system is the linear one: eta_t = K psi, psi_t = -G eta less its mean.
+// the system is the linear one: eta_t = K psi, psi_t = -g eta less its mean.
 TEST(SecondOrderOdeModelRhs, IsLinearInTheStateWithZeroMeans) {
   for (std::int64_t ny : {1, 8}) {
     const ode_sea os(16, ny, 4.0);
     const spectral_setup& s = os.s;
     const std::size_t n = s.full();
     auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, second_order_sea{s, {{2, 0, 0.3, 0.1}, {3, ny > 1 ? 1 : 0, 0.2, 1.0}}}.b0(),
-                                                "rkf45", 1e-6, 1e-6, 0.1);
+                                                "rkf45", 1e-6, 1e-6, 0.1, s.layer);
     const auto x_eta = random_field(n, 1, 0.1), x_psi = random_field(n, 2, 0.5);
     const auto y_eta = random_field(n, 3, 0.1), y_psi = random_field(n, 4, 0.5);
     std::vector<double> z(n, 0.0), combo_eta(n), combo_psi(n);
@@ -191,12 +193,13 @@ TEST(SecondOrderOdeModelRhs, IsLinearInTheStateWithZeroMeans) {
   const ode_sea os(16, 8, -1.0);
   const spectral_setup& s = os.s;
   const std::size_t n = s.full();
-  auto calm = quiet<wave_model_secondorderode>(s.sim, s.ext, std::vector<complex>(n), "rkf45", 1e-6, 1e-6, 0.1);
+  auto calm =
+      quiet<wave_model_secondorderode>(s.sim, s.ext, std::vector<complex>(n), "rkf45", 1e-6, 1e-6, 0.1, s.layer);
   std::vector<double> eta(n, 0.25), psi(n, 0.0), eta_t(n), psi_t(n);
   calm->rhs(1.0, eta, psi, eta_t, psi_t);
   EXPECT_EQ(max_abs(eta_t), 0.0);
   EXPECT_LT(max_abs(psi_t), 1e-15);
-  // One wave: eta = cos(k.x), psi = sin(k.x) gives eta_t = |k| sin(k.x), psi_t = -G cos(k.x).
+  // One wave: eta = cos(k.x), psi = sin(k.x) gives eta_t = |k| sin(k.x), psi_t = -g cos(k.x).
   const auto x = s.sim.get_x(), y = s.sim.get_y();
   const double kx = 2.0 * s.sim.dkx, ky = s.sim.dky, k = std::hypot(kx, ky);
   for (std::size_t q = 0; q < n; ++q) {
@@ -206,7 +209,7 @@ TEST(SecondOrderOdeModelRhs, IsLinearInTheStateWithZeroMeans) {
   calm->rhs(1.0, eta, psi, eta_t, psi_t);
   for (std::size_t q = 0; q < n; ++q) {
     EXPECT_NEAR(eta_t[q], k * psi[q], 1e-14);
-    EXPECT_NEAR(psi_t[q], -config().G * eta[q], 1e-13);
+    EXPECT_NEAR(psi_t[q], -s.sim.g * eta[q], 1e-13);
   }
 }
 
@@ -217,7 +220,7 @@ struct solver_case {
 
 // The integrator named by ODESOLVER, trailing blanks ignored; any other text
 // stops the run.
-TEST(SecondOrderOdeModelDeathTest, IntegratorChoice) {
+TEST(SecondOrderOdeModelErrors, IntegratorChoice) {
   const ode_sea os(16, 1, -1.0);
   const spectral_setup& s = os.s;
   const auto b0 = second_order_sea{s, {{2, 0, 0.1, 0.0}}}.b0();
@@ -225,12 +228,12 @@ TEST(SecondOrderOdeModelDeathTest, IntegratorChoice) {
                                solver_case{"rkf45_step", "rkf45_step"}, solver_case{"RKF45", ""},
                                solver_case{"  ode113", ""}, solver_case{"", ""}}) {
     if (std::string(c.kind).empty()) {
-      EXPECT_STOP(wave_model_secondorderode(s.sim, s.ext, b0, c.text, 1e-6, 1e-6, 0.1),
-                  " : Invalid choice of odesolver in wave_model_secondorderode::constructor.")
+      EXPECT_ERROR_STOP(wave_model_secondorderode(s.sim, s.ext, b0, c.text, 1e-6, 1e-6, 0.1, s.layer),
+                        " : Invalid choice of odesolver in wave_model_secondorderode::constructor.")
           << '"' << c.text << '"';
       continue;
     }
-    auto m = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, c.text, 1e-6, 1e-6, 0.1);
+    auto m = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, c.text, 1e-6, 1e-6, 0.1, s.layer);
     ode_solver* solver = &m->solver();
     const std::string kind = dynamic_cast<ode_solver_ode113*>(solver)   ? "ode113"
                              : dynamic_cast<ode_solver_rkf45*>(solver)  ? "rkf45"
@@ -248,22 +251,22 @@ TEST(SecondOrderOdeModel, RepeatedStepAfterAToleranceRaiseContinues) {
   const ode_sea os(32, 1, 5.0);
   const spectral_setup& s = os.s;
   const auto b0 = second_order_sea{s, {{2, 0, 0.3, 0.1}, {5, 0, 0.1, 1.0}}}.b0();
-  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0);
-  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-30, 1e-30, 0.1);
+  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0, s.layer);
+  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "ode113", 1e-30, 1e-30, 0.1, s.layer);
   ode->step(2.0);
-  ASSERT_EQ(ode->status, 3);
-  EXPECT_LT(ode->t, 2.0);
-  EXPECT_GT(std::max(ode->relerr, ode->abserr), 1e-30);
-  double reached = ode->t;
+  ASSERT_EQ(ode->status(), wave_model::step_outcome::tolerances_raised);
+  EXPECT_LT(ode->t(), 2.0);
+  EXPECT_GT(std::max(ode->relerr(), ode->abserr()), 1e-30);
+  double reached = ode->t();
   for (int retry = 0; retry < 5; ++retry) {
     ode->step(2.0);
-    ASSERT_EQ(ode->status, 3);
-    EXPECT_GT(ode->t, reached);
-    EXPECT_LT(ode->t, 2.0);
-    reached = ode->t;
-    EXPECT_EQ(ode->linear_model().t, reached);
-    EXPECT_EQ(ode->relerr, ode->solver().relerr());
-    EXPECT_EQ(ode->abserr, ode->solver().abserr());
+    ASSERT_EQ(ode->status(), wave_model::step_outcome::tolerances_raised);
+    EXPECT_GT(ode->t(), reached);
+    EXPECT_LT(ode->t(), 2.0);
+    reached = ode->t();
+    EXPECT_EQ(ode->linear_model().t(), reached);
+    EXPECT_EQ(ode->relerr(), ode->solver().relerr());
+    EXPECT_EQ(ode->abserr(), ode->solver().abserr());
     exact->step(reached);
     EXPECT_LT(max_diff(ode->get_eta(), exact->get_eta()), 1e-12 * max_abs(exact->get_eta()));
   }
@@ -276,14 +279,14 @@ TEST(SecondOrderOdeModel, FixedStepIntegration) {
   config().BREAKING = 2;
   const spectral_setup& s = os.s;
   const auto b0 = second_order_sea{s, {{2, 0, 0.3, 0.1}, {5, 0, 0.1, 1.0}}}.b0();
-  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "rkf45_step", 1e-6, 1e-6, 0.05);
+  auto ode = quiet<wave_model_secondorderode>(s.sim, s.ext, b0, "rkf45_step", 1e-6, 1e-6, 0.05, s.layer);
   auto* fixed = dynamic_cast<ode_solver_rkf45step*>(&ode->solver());
   ASSERT_NE(fixed, nullptr);
   EXPECT_FALSE(fixed->filtering());
   EXPECT_FALSE(fixed->energy_pumping());
   ode->step(3.0);
-  ASSERT_EQ(ode->status, 2);
-  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0);
+  ASSERT_EQ(ode->status(), wave_model::step_outcome::done);
+  auto exact = quiet<wave_model_secondorder>(s.sim, s.ext, b0, s.layer);
   exact->step(3.0);
   // Fifth-order steps of omega dt < 0.1: a global error near 1e-9 of the amplitude.
   EXPECT_LT(max_diff(ode->get_eta(), exact->get_eta()), 1e-7 * max_abs(exact->get_eta()));

@@ -9,8 +9,8 @@
 
 #include "models/stokes_fixture.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
-#include "numerics/fft.hpp"
+#include "testing/run_error_checks.hpp"
+#include "numerics/fft_layer.hpp"
 
 namespace {
 
@@ -26,11 +26,7 @@ std::string run_name(const testing::TestParamInfo<stokes_run>& info) {
 
 class WaveModelStokes : public testing::TestWithParam<stokes_run> {
  protected:
-  void SetUp() override {
-    const grid s = GetParam().sim(g);
-    fft_init(s.nx, s.ny, s.nx, s.ny);
-  }
-  void TearDown() override { fft_finalize(); }
+  fft_layer layer = stokes_test::layer_on(GetParam().sim(g));
 };
 
 // Every field is the theory's sum on the grid point at the model time, and
@@ -42,7 +38,7 @@ class WaveModelStokes : public testing::TestWithParam<stokes_run> {
 TEST_P(WaveModelStokes, FieldsAndSpectraAreTheTheoryOnTheGrid) {
   const stokes_run r = GetParam();
   const grid s = r.sim(g);
-  wave_model_stokes m(s, r.AC, r.KCX, r.KCY, r.order);
+  wave_model_stokes m(s, r.AC, r.KCX, r.KCY, r.order, layer);
   const stokes wave(r.AC, r.KCX, r.KCY, r.h, g);
   const std::vector<double> x = s.get_x_vector(), y = s.get_y_vector();
   const std::int64_t nx = s.nx, ny = s.ny, nxh = s.nxh;
@@ -51,8 +47,8 @@ TEST_P(WaveModelStokes, FieldsAndSpectraAreTheTheoryOnTheGrid) {
   for (double t : {0.0, 3.3, -1.7}) {
     SCOPED_TRACE("t = " + std::to_string(t));
     if (t != 0.0) m.step(t);
-    EXPECT_EQ(m.t, t);
-    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.t(), t);
+    EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     const auto eta = m.get_eta(), psi = m.get_psi(), eta_t = m.get_eta_t(), psi_t = m.get_psi_t();
     for (std::int64_t i = 0; i < nx; ++i)
       for (std::int64_t j = 0; j < ny; ++j) {
@@ -98,25 +94,23 @@ INSTANTIATE_TEST_SUITE_P(Runs, WaveModelStokes,
 
 class WaveModelStokesCaches : public testing::Test {
  protected:
-  void SetUp() override { fft_init(11, 1, 11, 1); }
-  void TearDown() override { fft_finalize(); }
   grid sim{11, 1, 5.5, 0.0, 1, 1, g, 10.0};
+  fft_layer layer = stokes_test::layer_on(sim);
 };
 
 // After construction and after every step (also to the same time) only eta
 // and psi are valid; a spectrum of a time derivative fills the field first.
 TEST_F(WaveModelStokesCaches, StepLeavesOnlyTheStateValid) {
-  wave_model_stokes m(sim, 0.1, 1.0, 0.0, 5);
-  auto only_state_valid = [&] {
-    return m.eta_valid && m.psi_valid && !m.eta_t_valid && !m.psi_t_valid && !m.etah_valid && !m.psih_valid &&
-           !m.etah_t_valid && !m.psih_t_valid;
-  };
+  wave_model_stokes m(sim, 0.1, 1.0, 0.0, 5, layer);
+  using fields = wave_model::fields;
+  auto only_state_valid = [&] { return m.valid_fields() == (fields::eta | fields::psi); };
   EXPECT_TRUE(only_state_valid());
   const auto etah_t = m.get_etah_t();
-  EXPECT_TRUE(m.eta_t_valid && m.etah_t_valid);
-  EXPECT_FALSE(m.psi_t_valid || m.etah_valid);
+  EXPECT_TRUE(m.is_valid(fields::eta_t | fields::etah_t));
+  EXPECT_FALSE(m.is_valid(fields::psi_t));
+  EXPECT_FALSE(m.is_valid(fields::etah));
   const auto psih_t = m.get_psih_t();
-  EXPECT_TRUE(m.psi_t_valid && m.psih_t_valid);
+  EXPECT_TRUE(m.is_valid(fields::psi_t | fields::psih_t));
 
   m.step(0.0);
   EXPECT_TRUE(only_state_valid());
@@ -128,11 +122,12 @@ TEST_F(WaveModelStokesCaches, StepLeavesOnlyTheStateValid) {
   EXPECT_EQ(m.get_psih_t(), psih_t);
 }
 
-TEST(WaveModelStokesDeathTest, BadAmplitudeOrOrderStopsInTheConstructor) {
+TEST(WaveModelStokesErrors, BadAmplitudeOrOrderStopsInTheConstructor) {
   const grid sim(11, 1, 5.5, 0.0, 1, 1, g, -1.0);
-  EXPECT_STOP(wave_model_stokes(sim, 0.0, 1.0, 0.0, 5), " : Amplitude must be larger than zero.");
-  EXPECT_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 6), " : Stokes wave order must be between 1 and 5.");
-  EXPECT_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 0), " : Stokes wave order must be between 1 and 5.");
+  fft_layer layer = stokes_test::layer_on(sim);
+  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.0, 1.0, 0.0, 5, layer), " : Amplitude must be larger than zero.");
+  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 6, layer), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_ERROR_STOP(wave_model_stokes(sim, 0.1, 1.0, 0.0, 0, layer), " : Stokes wave order must be between 1 and 5.");
 }
 
 }  // namespace
