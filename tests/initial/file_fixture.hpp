@@ -73,10 +73,10 @@ class file_test : public ::testing::Test {
   }
 
   // Runs action in a child process with its listing in a file of its own
-  // and its console on standard error, ending as the program ends (a
-  // run_error through end_on_error); expects the exit status and a console
-  // matching console_regex. Returns the child's listing lines. For the
-  // failures that the I/O layer ends at once (a file that cannot be opened).
+  // and its console on standard error; expects the exit status and a
+  // console matching console_regex. Returns the child's listing lines. For
+  // the failures that the I/O layer ends at once (a file that cannot be
+  // opened), which no run_error reports.
   std::vector<std::string> listing_of_stop(const std::function<void()>& action, int status = 1,
                                            const std::string& console_regex = "") {
     std::remove("stop.txt");
@@ -86,7 +86,7 @@ class file_test : public ::testing::Test {
           io::open_options options;
           options.status = io::file_status::replace;
           io::open_or_fail(io::output_unit, "stop.txt", options);
-          testing_support::ending_as_the_program(action);
+          action();
           std::_Exit(0);
         },
         ::testing::ExitedWithCode(status), console_regex);

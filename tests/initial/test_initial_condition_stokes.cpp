@@ -14,9 +14,9 @@
 #include "models/stokes.hpp"
 #include "models/stokes_fixture.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/random_numbers.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/spectral_setup.hpp"
 
 namespace {
@@ -135,17 +135,17 @@ TEST(InitialConditionInflux, StillWater) {
   }
 }
 
-// The constructor checks nothing; the theory stops the run at the first
-// request of the fields, amplitudes or spectrum.
-TEST(InitialConditionStokesDeathTest, BadAmplitudeOrOrderStopsAtTheFirstRequest) {
+// The constructor checks nothing; the theory raises the error stop at the
+// first request of the fields, amplitudes or spectrum.
+TEST(InitialConditionStokes, BadAmplitudeOrOrderStopsAtTheFirstRequest) {
   const spectral_setup s(16, 1, 100.0, 0.0, -1.0, 1, g);
   const initial_condition_stokes no_wave(s.sim, s.fft(), 0.0, 2 * pi / 100.0, 0.0, 5);
   const initial_condition_stokes bad_order(s.sim, s.fft(), 0.1, 2 * pi / 100.0, 0.0, 7);
   std::vector<double> eta, psi;
-  EXPECT_STOP(no_wave.get_fields(eta, psi), " : Amplitude must be larger than zero.");
-  EXPECT_STOP(no_wave.get_spectrum(), " : Amplitude must be larger than zero.");
-  EXPECT_STOP(bad_order.get_amplitudes(), " : Stokes wave order must be between 1 and 5.");
-  EXPECT_STOP(bad_order.peak_omega(), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_ERROR_STOP(no_wave.get_fields(eta, psi), " : Amplitude must be larger than zero.");
+  EXPECT_ERROR_STOP(no_wave.get_spectrum(), " : Amplitude must be larger than zero.");
+  EXPECT_ERROR_STOP(bad_order.get_amplitudes(), " : Stokes wave order must be between 1 and 5.");
+  EXPECT_ERROR_STOP(bad_order.peak_omega(), " : Stokes wave order must be between 1 and 5.");
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <vector>
 
-#include "numerics/expect_stop.hpp"
 #include "testing/run_error_checks.hpp"
 
 namespace {
@@ -22,26 +24,36 @@ TEST(RandomNumbers, PublishedCheckValue) {
 }
 
 // Until random_init has seeded the generator its buffer holds no block: a
-// draw, directly or through a fill, stops the run instead of reading
+// draw, directly or through a fill, raises an error stop instead of reading
 // outside the buffer, and so does one after random_start alone (the state
-// seeded, the buffer not). Each death test runs in a freshly started
-// process, in which the generator is unseeded whatever ran before.
+// seeded, the buffer not). The generator is process-wide: each draw runs in
+// a freshly started process, in which it is unseeded whatever ran before,
+// and the child ends with status 0 only when the draw raised exactly that
+// error stop (else it prints what it raised).
+void expect_unseeded_stop(const std::function<void()>& draw) {
+  EXPECT_EXIT(
+      {
+        const auto raised = testing_support::report_of(draw);
+        if (raised != testing_support::listing_stop({" Random numbers drawn before random_init."})) {
+          std::cerr << ::testing::PrintToString(raised) << std::endl;
+          std::_Exit(1);
+        }
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(RandomNumbersDeathTest, DrawBeforeSeedingStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* line = " Random numbers drawn before random_init.";
-  EXPECT_STOP(random_uniform(), line);
-  EXPECT_STOP(
-      {
-        std::vector<double> a(6);
-        random_fill_2d(a, 2, 3);
-      },
-      line);
-  EXPECT_STOP(
-      {
-        random_start(5);
-        random_uniform();
-      },
-      line);
+  expect_unseeded_stop([] { random_uniform(); });
+  expect_unseeded_stop([] {
+    std::vector<double> a(6);
+    random_fill_2d(a, 2, 3);
+  });
+  expect_unseeded_stop([] {
+    random_start(5);
+    random_uniform();
+  });
 }
 
 TEST(RandomNumbers, FirstDrawsOfSeedOne) {

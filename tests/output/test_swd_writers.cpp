@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +27,6 @@
 #include "output/swd_file_reader.hpp"
 #include "output/swd_write_shape_1_or_2.hpp"
 #include "output/swd_write_shape_4_or_5.hpp"
-#include "state/error_stop.hpp"
 #include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
@@ -504,10 +505,10 @@ TEST_F(SwdWriters, StepsOfTheWrongShapeAreRefused) {
 
 using SwdWritersDeathTest = SwdWriters;
 
-TEST_F(SwdWritersDeathTest, FileThatCannotBeOpenedIsNamedAndEndsTheRun) {
+TEST_F(SwdWriters, FileThatCannotBeOpenedIsNamedAndEndsTheRun) {
   writer_setup s;
-  EXPECT_EXIT(testing_support::ending_as_the_program([&] { s.open("no_such_directory/out.swd"); }),
-              ::testing::ExitedWithCode(2), "no_such_directory/out.swd");
+  EXPECT_EQ(testing_support::report_of([&] { s.open("no_such_directory/out.swd"); }),
+            testing_support::io_stop("open", "no_such_directory/out.swd", std::strerror(ENOENT)));
 }
 
 TEST_F(SwdWritersDeathTest, FailedWriteIsNamedAndEndsTheRun) {
@@ -550,15 +551,17 @@ TEST_F(SwdWritersDeathTest, FailedWriteCutsTheFileBackToItsLastWholeStep) {
   }
 }
 
-// A run that ends at once leaves the file with the steps its header counts.
-TEST_F(SwdWritersDeathTest, ErrorStopClosesTheFileWithItsStepCount) {
+// A process that ends without the writer's close (the I/O layer's exit,
+// which flushes and closes every unit) leaves the file with the steps its
+// header counts.
+TEST_F(SwdWritersDeathTest, AnEndedProcessLeavesTheFileWithItsStepCount) {
   writer_setup s;
   s.nsteps = 5;
   EXPECT_EXIT(
       {
         auto w = s.open("stopped.swd");
         add_steps(*w, s, 2);
-        error_stop();
+        io::exit_with_code(1);
       },
       ::testing::ExitedWithCode(1), "");
   const auto f = read_swd("stopped.swd");

@@ -6,9 +6,11 @@
 #include <sys/resource.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <complex>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <numbers>
@@ -20,7 +22,6 @@
 #include "numerics/grid.hpp"
 #include "output/old_swd_file_reader.hpp"
 #include "output/write_swd.hpp"
-#include "state/error_stop.hpp"
 #include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
@@ -384,10 +385,10 @@ TEST_F(WriteSwd, BlankNameOpensNoFileAndMisuseIsRefused) {
 
 using WriteSwdDeathTest = WriteSwd;
 
-TEST_F(WriteSwdDeathTest, FileThatCannotBeOpenedIsNamedAndEndsTheRun) {
+TEST_F(WriteSwd, FileThatCannotBeOpenedIsNamedAndEndsTheRun) {
   const grid g = make_grid(8, 1);
-  EXPECT_EXIT(testing_support::ending_as_the_program([&] { open_writer("no_such_directory/out_old.swd", g); }),
-              ::testing::ExitedWithCode(2), "no_such_directory/out_old.swd");
+  EXPECT_EQ(testing_support::report_of([&] { open_writer("no_such_directory/out_old.swd", g); }),
+            testing_support::io_stop("open", "no_such_directory/out_old.swd", std::strerror(ENOENT)));
 }
 
 // A header value single precision cannot hold would leave an infinity in the
@@ -442,8 +443,10 @@ TEST_F(WriteSwdDeathTest, FailedWriteCutsTheFileBackToItsLastWholeStep) {
   EXPECT_EQ(f.trailing_bytes, 0u);
 }
 
-// A run that ends at once leaves the file with the steps its header counts.
-TEST_F(WriteSwdDeathTest, ErrorStopClosesTheFileWithItsStepCount) {
+// A process that ends without the writer's close (the I/O layer's exit,
+// which flushes and closes every unit) leaves the file with the steps its
+// header counts.
+TEST_F(WriteSwdDeathTest, AnEndedProcessLeavesTheFileWithItsStepCount) {
   const grid g = make_grid(8, 4);
   EXPECT_EXIT(
       {
@@ -451,7 +454,7 @@ TEST_F(WriteSwdDeathTest, ErrorStopClosesTheFileWithItsStepCount) {
         a.sf_nout = 5;
         auto w = open_writer("stopped_old.swd", g, a);
         add_steps(*w, g, 2);
-        error_stop();
+        io::exit_with_code(1);
       },
       ::testing::ExitedWithCode(1), "");
   const auto f = old_swd_test::read("stopped_old.swd", 2);
