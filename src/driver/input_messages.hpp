@@ -3,9 +3,11 @@
 //
 // Every line is a free-format line (one leading blank). An error block is a
 // head line ("Error in input file:", ...), reason lines indented by five
-// blanks and, as a rule, a closing line; it ends the run with error_stop.
-// A warning block is a head line and reason lines, after which the check
-// goes on.
+// blanks and, as a rule, a closing line; the check writes it on its message
+// unit, like every other block, and then raises the error stop, a run_error
+// that carries no lines of its own, since its message stands written. A
+// warning block is a head line and reason lines, after which the check goes
+// on.
 
 #include <initializer_list>
 #include <string>
@@ -27,7 +29,7 @@ std::string with_values(const T&... items) {
   return io::free_line(items...).substr(1);
 }
 
-// Writes the block and ends the run with error_stop.
+// Writes the block, then raises the error stop.
 [[noreturn]] void refuse(int unit, std::initializer_list<std::string_view> texts);
 
 }  // namespace input_messages

@@ -6,11 +6,11 @@
 #include "driver/identification.hpp"
 #include "driver/run.hpp"
 #include "driver/run_memory.hpp"
+#include "driver/run_objects.hpp"
 #include "frame/frame.hpp"
 #include "frame/frame_keys.hpp"
 #include "frame/io.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
 #include "state/run_error.hpp"
 #include "state/stop_signal.hpp"
 
@@ -44,7 +44,7 @@ void reduce_output_choice() {
 
 namespace {
 
-int run_program() {
+int run_program(run_objects& run) {
   install_stop_signal_handlers();
   program_stem.assign("KEPLI");
   set_program_identification("KEPLI", "Tarni Wave Modeller", program_version, "", "", release_date(build_date()));
@@ -59,50 +59,47 @@ int run_program() {
   frame_start(ids.id.view(), ids.title.view(), ids.version.view(), ids.update.view(), ids.notes.view(),
               ids.date.view(), "SHORT", started);
 
-  if (io::argument_count() != 1) {
-    io::write_free(io::output_unit, "Usage: KEPLI inputfilename");
-    io::write_free(io::output_unit, "An input file must be specified.");
-    error_stop();
-  }
+  if (io::argument_count() != 1)
+    throw run_error({listing_free("Usage: KEPLI inputfilename"), listing_free("An input file must be specified.")});
   // A longer name would be cut to the name of some other file.
   const std::string argument = io::argument(1);
-  if (text::blank_trimmed_length(argument) > input_file_name_length) {
-    io::write_free(io::output_unit, "Error: The input file name is longer than 200 characters:");
-    io::write_free(io::output_unit, argument);
-    error_stop();
-  }
+  if (text::blank_trimmed_length(argument) > input_file_name_length)
+    throw run_error(
+        {listing_free("Error: The input file name is longer than 200 characters:"), listing_free(argument)});
   input_file_name.assign(argument);
-  read_input_group(input_file_name.view());
+  read_input_group(run, input_file_name.view());
 
   reduce_output_choice();
 
-  run_set_up();
-  run_time_loop();
-  end_run();
+  run_setup(run);
+  run_loop(run);
+  finish_run(run);
   frame_stop(ids.id.view());
   return 0;
 }
 
 }  // namespace
 
-// An error raised below (a run_error) ends the run here: its message lines
-// first, then its ending, the error stop or the I/O ending. The run's
-// objects outlive this scope (they are never destroyed), so the writers
-// close after the message, through the stop hooks, as when the error stop is
-// called where the error arises. A request that the machine cannot hold (a
-// huge grid, output schedule or time-series store) ends as an error of the
-// run, not as an abort: the writers close through the error stop and keep
-// what they hold. A stop signal that reaches a safe point of the set-up
-// ends the run the same way (the run loop ends its own).
+// The run's objects live in this scope: a failure ends the process inside
+// it, a normal end returns after the frame has stopped and the writers have
+// closed. A failure raised anywhere in the run (a run_error) ends it here:
+// its message lines first, then its ending, in which an error stop closes
+// the wave-data writers that are still open, with their warnings, before
+// the frame stops. A request that the machine cannot hold (a huge grid,
+// output schedule or time-series store) ends as the out-of-memory error of
+// the run, not as an abort, so the writers keep what they hold. A stop
+// signal that reaches a safe point of the set-up ends the run the same way
+// (the run loop ends its own).
 int main_program() {
+  run_objects run;
   try {
-    return run_program();
+    return run_program(run);
   } catch (const run_error& error) {
-    end_on_error(error);
+    end_on_error(run, error);
   } catch (const stop_signalled& stop) {
-    io::write_free(io::output_unit, "Run stopped by signal ", signal_name(stop.signal), " during the set-up.");
-    error_stop();
+    end_on_error(run,
+                 run_error(listing_free("Run stopped by signal ", signal_name(stop.signal), " during the set-up.")));
   } catch (const std::bad_alloc&) {
-    stop_not_enough_memory();
+    end_on_error(run, not_enough_memory());
   }
 }

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-// Runs the program; returns the exit status of a normal end (0). Every
-// failure ends the process on its own with a non-zero status, a run_error
-// from below through end_on_error.
+// Runs the program; returns the exit status of a normal end (0). A failure
+// ends the process here with a non-zero status (end_on_error), unless the
+// frame's I/O layer has ended it at once.
 int main_program();
 
 // Maximum length of the input file name.

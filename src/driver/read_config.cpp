@@ -10,8 +10,8 @@
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
 #include "state/file_lock.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -30,13 +30,13 @@ constexpr std::string_view completed_marker =
 // The lines of the input file as the line search copies them: each cut to
 // the line buffer and without trailing blanks.
 std::vector<std::string> input_lines(std::string_view input_name) {
-  if (io::rewind(input) != 0) io::fail("rewind", input_name, io::last_error_reason());
+  if (io::rewind(input) != 0) throw run_error::io_failure("rewind", input_name, io::last_error_reason());
   std::vector<std::string> lines;
   std::string line;
   for (;;) {
     const int status = io::read_line(input, line);
     if (status < 0) break;
-    if (status > 0) io::fail("read", input_name, io::last_error_reason());
+    if (status > 0) throw run_error::io_failure("read", input_name, io::last_error_reason());
     if (line.size() > line_buffer_length) line.resize(line_buffer_length);
     line.resize(text::blank_trimmed_length(line));
     lines.push_back(line);
@@ -76,30 +76,29 @@ bool copy_reads(const std::vector<std::string>& lines, std::size_t n) {
     io::open_or_fail(scratch, scratch_name, {.status = io::file_status::replace});
     for (std::size_t i = 0; i < copied; ++i) io::write_record(scratch, lines[i]);
     io::write_record(scratch, "/");
-    if (io::close(scratch) != 0) io::fail("close", scratch_name, io::last_error_reason());
+    if (io::close(scratch) != 0) throw run_error::io_failure("close", scratch_name, io::last_error_reason());
   }
 
-  io::write_free(listing, "[get_namelist]");
-  io::write_free(listing, "ERROR: An error condition occured during reading line ", n);
-  io::write_free(listing, copied == n ? lines[n - 1] : std::string());
-  io::write_free(listing, "Syntax error in inputfile (namelist).");
-  error_stop();
+  throw run_error({listing_free("[get_namelist]"),
+                   listing_free("ERROR: An error condition occured during reading line ", n),
+                   listing_free(copied == n ? lines[n - 1] : std::string()),
+                   listing_free("Syntax error in inputfile (namelist).")});
 }
 
 input_group read_from_file(std::string_view name) {
   io::write_free(listing, "Reading namelist data from: ", name);
   if (!io::file_exists(name)) {
-    io::write_free(listing, "[get_namelist]");
-    io::write_free(listing, "ERROR: The input file ", name, " does not exist!!!");
-    error_stop();
+    throw run_error(
+        {listing_free("[get_namelist]"), listing_free("ERROR: The input file ", name, " does not exist!!!")});
   }
   io::open_or_fail(input, name, {.status = io::file_status::old_file, .read_only = true});
   const namelist::read_result result = read_hosm(input);
-  if (result.error == namelist::read_error::input_error) io::fail("read", name, io::last_error_reason());
+  if (result.error == namelist::read_error::input_error)
+    throw run_error::io_failure("read", name, io::last_error_reason());
   if (!result.ok()) locate_error(name);
   const std::vector<std::string> lines = input_lines(name);
   const bool completed = std::find(lines.begin(), lines.end(), completed_marker) != lines.end();
-  if (io::close(input) != 0) io::fail("close", name, io::last_error_reason());
+  if (io::close(input) != 0) throw run_error::io_failure("close", name, io::last_error_reason());
   return completed ? input_group::completed : input_group::given;
 }
 
@@ -112,7 +111,7 @@ void write_echo(std::optional<std::string_view> input_name) {
   if (name.find('\0') != std::string::npos) {
     std::string shown;
     for (char c : name) shown += c == '\0' ? std::string("^@") : std::string(1, c);
-    io::fail("open", shown, "the file name (OUTFILE) holds a NUL character");
+    throw run_error::io_failure("open", shown, "the file name (OUTFILE) holds a NUL character");
   }
   // Held for the whole run, also when the echo is the input: a second run
   // on this OUTFILE stops here, before it replaces any file of this one.
@@ -125,7 +124,7 @@ void write_echo(std::optional<std::string_view> input_name) {
   io::open_or_fail(unit, name, {.status = io::file_status::replace});
   write_hosm(unit, namelist::delimiter::apostrophe);
   io::write_record(unit, completed_marker);
-  if (io::close(unit) != 0) io::fail("close", name, io::last_error_reason());
+  if (io::close(unit) != 0) throw run_error::io_failure("close", name, io::last_error_reason());
 }
 
 }  // namespace
@@ -146,12 +145,11 @@ void store_cnml(std::size_t capacity) {
   config().cnml = std::move(text);
   const std::string_view kept = text::trim_blanks(config().cnml);
   if (kept.empty() || kept.back() != '/') {
-    io::write_free(listing, "ERROR detected in readConfig:");
-    io::write_free(listing, "Length of cnml is too small to store namelist.");
-    io::write_free(listing, "Please adjust length parameter in declaration.");
-    io::write_free(listing, "Minimum required length is: ", required);
-    io::write_free(listing, "ERROR detected in readConfig.");
-    error_stop();
+    throw run_error({listing_free("ERROR detected in readConfig:"),
+                     listing_free("Length of cnml is too small to store namelist."),
+                     listing_free("Please adjust length parameter in declaration."),
+                     listing_free("Minimum required length is: ", required),
+                     listing_free("ERROR detected in readConfig.")});
   }
 }
 
@@ -161,10 +159,7 @@ void readConfig(std::string_view input_file_name, std::optional<std::string_view
   input_group group = input_group::given;
   if (namelist_text) {
     // A text that holds no complete group counts as a syntax error too.
-    if (!read_hosm_text(*namelist_text).ok()) {
-      io::write_free(listing, "Syntax error in nameliststring.");
-      error_stop();
-    }
+    if (!read_hosm_text(*namelist_text).ok()) throw run_error(listing_free("Syntax error in nameliststring."));
   } else {
     group = read_from_file(text::trim_blanks(input_file_name));
   }

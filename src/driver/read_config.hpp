@@ -12,8 +12,10 @@
 
 // Reads the group from the named file (trailing blanks of the name do not
 // count), or, when namelist_text is given, from that text. Messages go to
-// the listing file (unit 6). Returns only on success; every failure ends
-// the run through error_stop.
+// the listing file (unit 6). Returns only on success; every failure raises
+// a run_error: the error stop with its message, or the I/O ending of a file
+// that cannot be read or written (a file that cannot be opened ends the
+// process in the I/O layer at once).
 void readConfig(std::string_view input_file_name, std::optional<std::string_view> namelist_text = std::nullopt);
 
 // Is name the file that the input was read from (under any name, a link
@@ -22,6 +24,6 @@ bool is_the_input_file(std::string_view name, std::string_view input_name);
 
 namespace read_config_detail {
 // Fills cnml with the group in echo form (texts between quotation marks);
-// a text longer than capacity ends the run with the length report.
+// a text longer than capacity raises the error stop with the length report.
 void store_cnml(std::size_t capacity);
 }  // namespace read_config_detail

@@ -1,27 +1,42 @@
 #include "driver/run.hpp"
 
+#include <string>
+
 #include "driver/read_config.hpp"
 #include "driver/run_objects.hpp"
 #include "frame/fixed_text.hpp"
+#include "frame/frame.hpp"
+#include "frame/io.hpp"
+#include "state/run_error.hpp"
 
-// The one run of the process. It is never destroyed: an error stop ends the
-// process from anywhere, and the writers close after its message through the
-// stop hooks that hold them (closed_at_error_stop), not through destructors
-// that would run after the FFT layer is gone.
-namespace {
-run_objects& the_run() {
-  static auto* run = new run_objects;
-  return *run;
-}
-}  // namespace
-
-void read_input_group(std::string_view input_file_name) {
-  the_run().input_file = std::string(text::trim_blanks(input_file_name));
+void read_input_group(run_objects& run, std::string_view input_file_name) {
+  run.input_file = std::string(text::trim_blanks(input_file_name));
   readConfig(input_file_name);
 }
 
-void run_set_up() { run_setup(the_run()); }
+namespace {
 
-void run_time_loop() { run_loop(the_run()); }
+void write_lines(const run_error& error) {
+  for (const auto& line : error.lines()) {
+    if (line.to == message_line::destination::console)
+      io::write_console(line.text);
+    else
+      io::write_record(io::output_unit, line.text);
+  }
+}
 
-void end_run() { finish_run(the_run()); }
+}  // namespace
+
+void end_on_error(run_objects& run, const run_error& error) {
+  write_lines(error);
+  if (error.how_it_ends() == run_error::ending::io_failure) io::fail(error.operation(), error.file(), error.reason());
+  try {
+    close_writers(run);
+  } catch (const run_error& failed_close) {
+    // The writer that failed is closed already; the others close at this
+    // error's own ending, when it is an error stop.
+    end_on_error(run, failed_close);
+  }
+  frame_stop("KEPLI");
+  io::exit_with_code(1);
+}

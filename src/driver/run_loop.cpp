@@ -9,7 +9,7 @@
 #include "frame/layout.hpp"
 #include "output/event_monitor.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 #include "state/run_state.hpp"
 #include "state/stop_signal.hpp"
 
@@ -122,10 +122,7 @@ void finish_run(run_objects& run) {
   const double spent = io::cpu_time() - run.t0;
   write_end_report(evaluations, spent);
   release(run, spent);
-  if (run_state().run_failed != 0) {
-    io::write_free(listing, "Program exited with error.");
-    error_stop();
-  }
+  if (run_state().run_failed != 0) throw run_error(listing_free("Program exited with error."));
 }
 
 void release(run_objects& run, double spent) {
@@ -162,11 +159,15 @@ void release(run_objects& run, double spent) {
   run.result_file.reset();
   run.model.reset();
   run.kin.reset();  // refers to the model, but never uses it when released
+  close_writers(run);
+  run.ts_xy.clear();
+  run.ts_eta.clear();
+  run.ts_psi.clear();
+}
+
+void close_writers(run_objects& run) {
   if (run.swd) run.swd->close();
   run.swd.reset();
   if (run.swd_old) run.swd_old->close();
   run.swd_old.reset();
-  run.ts_xy.clear();
-  run.ts_eta.clear();
-  run.ts_psi.clear();
 }

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include "frame/io.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -65,12 +64,11 @@ std::uint64_t usable_memory_bytes() {
 }
 
 void require_memory_for_run(const grid& sim, const grid& ext) {
-  if (run_memory_lower_bound(config(), sim, ext) > usable_memory_bytes()) stop_not_enough_memory();
+  if (run_memory_lower_bound(config(), sim, ext) > usable_memory_bytes()) throw not_enough_memory();
 }
 
-void stop_not_enough_memory() {
-  io::write_free(io::output_unit, "Error: Not enough memory for this run.");
-  io::write_free(io::output_unit,
-                 "     A smaller grid, fewer output steps or fewer time-series instants or points need less.");
-  error_stop();
+run_error not_enough_memory() {
+  return run_error(
+      {listing_free("Error: Not enough memory for this run."),
+       listing_free("     A smaller grid, fewer output steps or fewer time-series instants or points need less.")});
 }

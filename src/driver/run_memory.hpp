@@ -16,6 +16,7 @@
 
 #include "numerics/grid.hpp"
 #include "state/config.hpp"
+#include "state/run_error.hpp"
 
 // In bytes, for the configuration c on the simulation grid sim and the
 // extended grid ext.
@@ -25,9 +26,10 @@ std::uint64_t run_memory_lower_bound(const config_state& c, const grid& sim, con
 // limit (RLIMIT_AS) when one is set below it.
 std::uint64_t usable_memory_bytes();
 
-// Stops the run with the out-of-memory error when the lower bound of the
-// configured run exceeds the usable memory.
+// Raises the out-of-memory error when the lower bound of the configured run
+// exceeds the usable memory.
 void require_memory_for_run(const grid& sim, const grid& ext);
 
-// "Error: Not enough memory for this run." with its hint, and the error stop.
-[[noreturn]] void stop_not_enough_memory();
+// The out-of-memory error: "Error: Not enough memory for this run." with its
+// hint, and the error stop.
+run_error not_enough_memory();

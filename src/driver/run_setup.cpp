@@ -35,7 +35,7 @@
 #include "output/swd_write_shape_4_or_5.hpp"
 #include "output/write_swd.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 #include "state/run_state.hpp"
 #include "state/stop_signal.hpp"
 
@@ -66,8 +66,7 @@ std::unique_ptr<initial_condition> make_initial_condition(const grid& sim, fft_l
       return std::make_unique<initial_condition_influx>(sim);
     default:
       // Validation lets no other initial condition reach a run of this build.
-      io::write_free(io::output_unit, "Unknown choice of initial condition itype.");
-      error_stop();
+      throw run_error(listing_free("Unknown choice of initial condition itype."));
   }
 }
 
@@ -112,9 +111,8 @@ void refuse_input_as_wave_data(const run_objects& run) {
   for (const auto& [selected, name] : {std::pair{any_equals(output, "swd_old"), old_layout_name()},
                                        std::pair{any_equals(output, "swd"), current_layout_name()}}) {
     if (!selected || !is_the_input_file(name, run.input_file)) continue;
-    io::write_free(io::output_unit, "Error: The wave-data file ", name, " is the input file; it would be overwritten.");
-    io::write_free(io::output_unit, "     Give OUTFILE another name.");
-    error_stop();
+    throw run_error({listing_free("Error: The wave-data file ", name, " is the input file; it would be overwritten."),
+                     listing_free("     Give OUTFILE another name.")});
   }
 }
 
@@ -145,8 +143,7 @@ void build_model(run_objects& run, initial_condition* ic) {
   }
   if (ic == nullptr) {
     // Only the Stokes solver runs without an initial condition.
-    io::write_free(io::output_unit, "Unknown choice of initial condition itype.");
-    error_stop();
+    throw run_error(listing_free("Unknown choice of initial condition itype."));
   }
   if (c.SOLVER == "Linear") {
     auto a = ic->get_amplitudes();
@@ -188,9 +185,8 @@ void build_model(run_objects& run, initial_condition* ic) {
                                                          layer);
     return;
   }
-  io::write_free(io::output_unit,
-                 "Unknown solver type. Valid choices are: 'Linear'|'SecondOrder'|'SecondOrderODE'|'HOSM'|'Stokes'.");
-  error_stop();
+  throw run_error(
+      listing_free("Unknown solver type. Valid choices are: 'Linear'|'SecondOrder'|'SecondOrderODE'|'HOSM'|'Stokes'."));
 }
 
 void set_up_numerics(run_objects& run) {

@@ -5,7 +5,7 @@
 #include "driver/run_objects.hpp"
 #include "frame/io.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 void write_spatial_output(run_objects& run, std::int32_t /*step*/) {
   auto& c = config();
@@ -34,9 +34,8 @@ void write_spatial_output(run_objects& run, std::int32_t /*step*/) {
       break;
     }
     case 2:
-      io::write_free(io::output_unit,
-                     "For using swd_fmt = 2, get_psih and get_psih_t must be implemented in kinematics class.");
-      error_stop();
+      throw run_error(
+          listing_free("For using swd_fmt = 2, get_psih and get_psih_t must be implemented in kinematics class."));
     default:
       break;  // no step for other layout codes; the writer's close reports the shortfall
   }

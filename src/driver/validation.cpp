@@ -13,7 +13,6 @@
 #include "frame/io.hpp"
 #include "initial/jonswap_sea_state.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
 
 namespace {
 
@@ -343,14 +342,10 @@ void crossing_seas(validation_run& run) {
 
 void influx_sea(validation_run& run) {
   auto& c = cfg();
-  if (c.NDIM != 1) {
-    lines(run.unit, {"Error in input file:", "     Influxing (itype = 6) can only be used with ndim = 1."});
-    error_stop();
-  }
-  if (!io::file_exists(c.INFLUX_FILE.trim_blanks())) {
-    io::write_free(run.unit, "File with influxing data cannot be found. Check 'influx_file' in input file.");
-    error_stop();
-  }
+  if (c.NDIM != 1)
+    refuse(run.unit, {"Error in input file:", "     Influxing (itype = 6) can only be used with ndim = 1."});
+  if (!io::file_exists(c.INFLUX_FILE.trim_blanks()))
+    refuse(run.unit, {"File with influxing data cannot be found. Check 'influx_file' in input file."});
 }
 
 void check_sea_state(validation_run& run) {
@@ -658,10 +653,8 @@ void check_variable_depth(const validation_run& run) {
       refuse(run.unit, {"Error in input file:",
                         "     Varible depth (vardepth = 1 or 2) can only be used with ndim = 1.",
                         "Illegal value in input file."});
-    if (!io::file_exists(c.BATHYMETRY_FILE.trim_blanks())) {
-      io::write_free(run.unit, "File with bathymetry cannot be found. Check 'bathymetry_file' in input file.");
-      error_stop();
-    }
+    if (!io::file_exists(c.BATHYMETRY_FILE.trim_blanks()))
+      refuse(run.unit, {"File with bathymetry cannot be found. Check 'bathymetry_file' in input file."});
     return;
   }
   refuse(run.unit, {"Error in input file:", "     Valid values for vardepth are 0, 1 or 2.",

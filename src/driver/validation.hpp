@@ -9,7 +9,7 @@
 // breaking, variable depth, file names, backward run, run date and
 // time-series points; last, features that this build does not provide are
 // refused. A rule passes silently, warns and goes on, rewrites keys, or
-// writes an error block and ends the run with error_stop.
+// writes an error block and raises the error stop (input_messages::refuse).
 
 // What the group read holds: an input as written, or the echo of a
 // completed run, whose derived keys are already in place. A completed group

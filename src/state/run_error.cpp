@@ -1,7 +1,5 @@
 #include "state/run_error.hpp"
 
-#include "state/error_stop.hpp"
-
 run_error::run_error(message_line line) : run_error(ending::error_stop, {std::move(line)}) {}
 
 run_error::run_error(std::vector<message_line> lines) : run_error(ending::error_stop, std::move(lines)) {}
@@ -36,20 +34,5 @@ void run_error::describe() {
   if (ending_ == ending::io_failure) {
     if (!what_.empty()) what_ += '\n';
     what_ += io::failure_report(operation_, file_, reason_);
-  }
-}
-
-void end_on_error(const run_error& error) {
-  try {
-    for (const auto& line : error.lines()) {
-      if (line.to == message_line::destination::console)
-        io::write_console(line.text);
-      else
-        io::write_record(io::output_unit, line.text);
-    }
-    if (error.how_it_ends() == run_error::ending::io_failure) io::fail(error.operation(), error.file(), error.reason());
-    error_stop();
-  } catch (const run_error& while_ending) {
-    end_on_error(while_ending);
   }
 }

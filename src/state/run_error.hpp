@@ -1,32 +1,28 @@
 #pragma once
 // The one error channel of the program.
 //
-// Code below the driver does not end the process: it throws a run_error
-// that carries the message lines of the failure, each with where it goes,
-// and the ending the run takes after them. The program's entry
-// (main_program) catches it and ends the run with end_on_error, which
-// prints the lines in their order and then runs the ending: the error stop
-// (stop hooks, frame stop, status 1) or the I/O ending of io::fail (files
-// cut back to their whole records, the report " I/O error: cannot
-// <operation> <file>: <reason>" on standard error and the listing, status
-// 2). The run's objects live outside the caught scope and are still there
-// when the lines are printed, so the writers close after the message, as
-// they always have.
+// Nothing below the program's entry ends the process (the I/O layer of the
+// frame aside, whose unchecked failures end it at once): a failure throws a
+// run_error that carries the message lines of the failure, each with where
+// it goes, and the ending the run takes after them, the error stop (status
+// 1) or the I/O ending of io::fail (files cut back to their whole records,
+// the report " I/O error: cannot <operation> <file>: <reason>" on standard
+// error and the listing, status 2). The program's entry (main_program)
+// catches it and ends the run (end_on_error, driver/run.hpp): it prints the
+// lines in their order, then, at an error stop, closes the run's wave-data
+// writers, so their warnings come after the message as they always have.
 //
-// Converting a call site:
+// Raising a failure:
 //
-//   io::write_free(io::output_unit, "x must be positive, not", x, ".");
-//   error_stop();
-//     becomes
-//   throw run_error(listing_free("x must be positive, not", x, "."));
+//   a message on unit 6, then the error stop:
+//     throw run_error(listing_free("x must be positive, not", x, "."));
 //
-//   io::write_console("RKF45 - Fatal error!"); ... error_stop();
-//     becomes
-//   throw run_error({console_record("RKF45 - Fatal error!"), ...});
+//   lines on the console, then the error stop:
+//     throw run_error({console_record("RKF45 - Fatal error!"), ...});
 //
-//   io::fail("read", file, reason);
-//     becomes
-//   throw run_error::io_failure("read", file, reason);
+//   the I/O ending of an unchecked failure, as io::fail(operation, file,
+//   reason) reports it:
+//     throw run_error::io_failure("read", file, reason);
 //
 // listing_record and listing_free write unit 6 as io::write_record and
 // io::write_free do; console_record and console_free write standard output
@@ -36,11 +32,10 @@
 // Rules for thrown errors:
 //  - a destructor never throws, and never prints: it runs while the error
 //    unwinds, before the message is printed (a writer that reports on its
-//    close stays in the run's objects, or closes through a stop hook);
+//    close stays in the run's objects, which close it after the message);
 //  - a scope that adds a line to an error stop (naming the file it reads,
 //    say) catches run_error, calls add and rethrows, for the error stop
-//    ending only (the I/O ending prints nothing else), as its stop hook
-//    would have done;
+//    ending only (the I/O ending prints nothing else);
 //  - a right-hand side called by an integrator may throw: the integrators
 //    hold no state that outlives the run, and nothing between the throw and
 //    the program's entry catches it.
@@ -120,9 +115,3 @@ class run_error : public std::exception {
   std::string operation_, file_, reason_;
   std::string what_;
 };
-
-// Ends the process as the error says: prints its lines in their order, then
-// runs its ending (error_stop, or io::fail with its operation, file and
-// reason). A run_error raised while ending (a stop hook that fails) ends the
-// process its own way.
-[[noreturn]] void end_on_error(const run_error& error);

@@ -9,11 +9,13 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/hosm_group.hpp"
 #include "frame/io.hpp"
 #include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
@@ -52,17 +54,28 @@ class read_config_test : public ::testing::Test {
     reset_config();
   }
 
-  // Runs body with the listing file connected to unit 6 in a child process
-  // that must end through the error stop; returns the listing's lines.
+  // Runs body with the listing file connected to unit 6; it must raise the
+  // error stop. Returns the listing as the run's ending leaves it (the lines
+  // written, then the error's). The configuration is left as it was, as if
+  // the run had ended.
   std::vector<std::string> stopped_run(const std::function<void()>& body) {
-    EXPECT_EXIT(
-        {
-          io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace});
-          body();
-          io::exit_with_code(0);
-        },
-        ::testing::ExitedWithCode(1), "");
-    return lines_of(read_file("listing.txt"));
+    int status = 0;
+    std::vector<std::string> lines = ended_run(body, status);
+    EXPECT_EQ(status, 1);
+    return lines;
+  }
+  // The same for a body that may also return, with the status it ends with
+  // (0 when it returns).
+  std::vector<std::string> ended_run(const std::function<void()>& body, int& status) {
+    const config_state before = config();
+    io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace});
+    const testing_support::error_report report = testing_support::report_of(body);
+    io::close(io::output_unit);
+    config() = before;
+    status = report.status;
+    std::vector<std::string> lines = lines_of(read_file("listing.txt"));
+    for (auto& text : testing_support::listing_texts(report)) lines.push_back(std::move(text));
+    return lines;
   }
   // Runs readConfig in this process with the listing on a file.
   std::vector<std::string> completed_run(const std::function<void()>& body) {
@@ -239,13 +252,8 @@ TEST_F(read_config_test, an_outfile_holding_a_nul_is_no_file_name) {
   std::string group = "&HOSM SOLVER='Linear', M=1, TP=10.0, OUTPUT=15*'', OUTFILE='a";
   group += '\0';
   group += "b' /";
-  EXPECT_EXIT(
-      {
-        io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace});
-        readConfig("in.nml", group);
-        io::exit_with_code(0);
-      },
-      ::testing::ExitedWithCode(2), "NUL");
+  EXPECT_EQ(testing_support::report_of([&] { readConfig("in.nml", group); }),
+            testing_support::io_stop("open", "a^@b.log_nml", "the file name (OUTFILE) holds a NUL character"));
   EXPECT_FALSE(std::filesystem::exists("a.log_nml"));
 }
 
@@ -256,16 +264,9 @@ TEST_F(read_config_test, truncated_inputs_end_in_a_report_or_a_completed_run) {
   for (std::size_t cut = 0; cut <= full.size(); cut += 3) {
     SCOPED_TRACE(cut);
     write_file("in.nml", full.substr(0, cut));
-    std::filesystem::remove("listing.txt");
-    EXPECT_EXIT(
-        {
-          io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace});
-          readConfig("in.nml");
-          io::exit_with_code(0);
-        },
-        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1); },
-        "");
-    const auto lines = lines_of(read_file("listing.txt"));
+    int status = -1;
+    const auto lines = ended_run([] { readConfig("in.nml"); }, status);
+    EXPECT_TRUE(status == 0 || status == 1) << status;
     ASSERT_FALSE(lines.empty());
     if (lines.size() > 1 && lines[1] == " [get_namelist]") {
       ASSERT_EQ(lines.size(), 5u);

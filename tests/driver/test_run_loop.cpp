@@ -6,13 +6,18 @@
 // step reports the statuses of a script, so that raises and failures of an
 // integrator come when the test wants them.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numbers>
@@ -21,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/run.hpp"
 #include "driver/run_objects.hpp"
 #include "frame/frame.hpp"
 #include "frame/frame_keys.hpp"
@@ -30,6 +36,7 @@
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
+#include "output/old_swd_file_reader.hpp"
 #include "output/swd_file_reader.hpp"
 #include "state/config.hpp"
 #include "state/run_state.hpp"
@@ -208,7 +215,7 @@ class RunControl : public ::testing::Test {
     return read_file("listing.txt");
   }
   // The frame started on a listing KEPLI.LIS without a banner, as a run has
-  // it when its loop ends (death tests).
+  // it when it ends (death tests).
   static void start_frame_listing() {
     io::reset_for_testing();
     reset_frame_for_testing();
@@ -216,17 +223,6 @@ class RunControl : public ::testing::Test {
     frame_keys("PUT", "OUTNAME", name);
     bool ok = false;
     frame_start("KEPLI", "", "", "", "", "", "NONE", ok);
-  }
-  // On a one-dimensional sea of four spatial instants over 3 s with the
-  // frame's listing, runs action as the program's entry runs the run, to
-  // its end (death tests).
-  void end_as_the_program(const std::function<void()>& action) {
-    start_frame_listing();
-    configure_sea(1);
-    config().SF_NOUT = 4;
-    config().TMAX = 3.0;
-    testing_support::ending_as_the_program(action);
-    std::exit(0);
   }
   // A run of the scripted model over the configured schedule, up to the
   // open wave-data file.
@@ -342,22 +338,19 @@ TEST_F(RunControl, AnIntegratorFailureEndsTheLoopWithItsFlagInOneColumn) {
   }
 }
 
-TEST_F(RunControl, AFailedLoopClosesTheWaveDataFileThenEndsWithStatus1) {
-  EXPECT_EXIT(
-      {
-        start_frame_listing();
-        configure_sea(1);
-        config().SOLVER = "HOSM";  // the end report counts the evaluations
-        config().SF_NOUT = 4;
-        config().TMAX = 3.0;
-        start({{2}, {5}});
-        run_loop(run);
-        finish_run(run);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "");
-  const auto lines = loop_lines(read_file("KEPLI.LIS"), false);
-  ASSERT_EQ(lines.size(), 8u) << read_file("KEPLI.LIS");
+// The end report, then the wave-data file closes with its warning, and the
+// error stop follows with "Program exited with error.".
+TEST_F(RunControl, AFailedLoopClosesTheWaveDataFileThenRaisesTheErrorStop) {
+  configure_sea(1);
+  config().SOLVER = "HOSM";  // the end report counts the evaluations
+  config().SF_NOUT = 4;
+  config().TMAX = 3.0;
+  start({{2}, {5}});
+  run_loop(run);
+  EXPECT_ERROR_STOP(finish_run(run), " Program exited with error.");
+  EXPECT_FALSE(run.swd);
+  const auto lines = loop_lines(listing(), false);
+  ASSERT_EQ(lines.size(), 7u) << read_file("listing.txt");
   EXPECT_EQ(lines[1], "Error in ode-solver, iflag = 5");
   EXPECT_EQ(lines[2], "      20 function evaluations");
   EXPECT_EQ(lines[3].rfind("Time spent:", 0), 0u);
@@ -365,7 +358,6 @@ TEST_F(RunControl, AFailedLoopClosesTheWaveDataFileThenEndsWithStatus1) {
   EXPECT_EQ(lines[4], " WARNING: from swd_write_shape_1_or_2 :: close");
   EXPECT_EQ(lines[5].rfind(" Specified number of time steps = ", 0), 0u);
   EXPECT_EQ(lines[6].rfind(" Number of provided time steps = ", 0), 0u);
-  EXPECT_EQ(lines[7], " Program exited with error.");
   // The file holds the two steps before the failure and says so.
   const auto file = swd_test::read_swd("sea.swd");
   EXPECT_EQ(file.header.steps, 2);
@@ -374,52 +366,138 @@ TEST_F(RunControl, AFailedLoopClosesTheWaveDataFileThenEndsWithStatus1) {
 }
 
 // An error raised below the driver inside a step (a transform given an
-// array of the wrong size) ends the run as the program's entry ends it: the
-// message first, then the wave-data file closes with its whole steps and
-// its warning, status 1; no end report.
-TEST_F(RunControl, AnErrorRaisedInAStepIsPrintedBeforeTheWaveDataFileCloses) {
-  EXPECT_EXIT(end_as_the_program([&] {
-                start({{2}, {2, 1e-6, 1e-8, true}});
-                run_loop(run);
-                finish_run(run);
-              }),
-              ::testing::ExitedWithCode(1), "");
-  const auto lines = loop_lines(read_file("KEPLI.LIS"), false);
-  ASSERT_EQ(lines.size(), 5u) << read_file("KEPLI.LIS");
-  EXPECT_EQ(lines[1], " fft_forward: argument has 3 values, expected 32.");
-  EXPECT_EQ(lines[2], " WARNING: from swd_write_shape_1_or_2 :: close");
-  EXPECT_EQ(lines[3].rfind(" Specified number of time steps = ", 0), 0u);
-  EXPECT_EQ(lines[4].rfind(" Number of provided time steps = ", 0), 0u);
+// array of the wrong size) leaves the loop at once: no end report, and the
+// wave-data file open with its two whole steps, for the run's ending to
+// close after the message.
+TEST_F(RunControl, AnErrorRaisedInAStepLeavesTheWaveDataFileToTheEnding) {
+  configure_sea(1);
+  config().SF_NOUT = 4;
+  config().TMAX = 3.0;
+  start({{2}, {2, 1e-6, 1e-8, true}});
+  EXPECT_ERROR_STOP(run_loop(run), " fft_forward: argument has 3 values, expected 32.");
+  ASSERT_TRUE(run.swd);
+  EXPECT_TRUE(run.swd->is_open());
+  EXPECT_EQ(run.swd->steps_written, 2);
+  EXPECT_EQ(loop_lines(listing(), false), std::vector<std::string>{"Starting integration in time..."});
   const auto file = swd_test::read_swd("sea.swd");
   EXPECT_EQ(file.header.steps, 2);
   EXPECT_EQ(file.steps.size(), 2u);
 }
 
-// A step that the wave-data file cannot hold is the writer's own error: its
-// message comes first, then the run closes the file with its warning, status
-// 1, and the file keeps the step before it.
-TEST_F(RunControl, AStepTheFileCannotHoldIsPrintedBeforeTheWaveDataFileCloses) {
-  EXPECT_EXIT(end_as_the_program([&] {
-                start({});
-                update_kinematics(run, 0.0);
-                write_spatial_output(run, 1);
-                const std::vector<complex> diverged(static_cast<std::size_t>(run.simulation.nxh),
-                                                    complex(std::nan(""), 0.0));
-                run.swd->add_step_spectrum(diverged, diverged, diverged, diverged);
-              }),
-              ::testing::ExitedWithCode(1), "");
-  const auto lines = lines_of(read_file("KEPLI.LIS"));
-  std::size_t k = 0;
-  const std::string message = " Error in swd_write_shape_1_or_2::add_step: time step 2 of sea.swd";
-  while (k < lines.size() && lines[k].rfind(message, 0) != 0) ++k;
-  ASSERT_LE(k + 5, lines.size()) << read_file("KEPLI.LIS");
-  EXPECT_EQ(lines[k + 1], "      the wave field has diverged or exceeds the range of the file.");
-  EXPECT_EQ(lines[k + 2], " WARNING: from swd_write_shape_1_or_2 :: close");
-  EXPECT_EQ(lines[k + 3], " Specified number of time steps = 4");
-  EXPECT_EQ(lines[k + 4], " Number of provided time steps = 1");
+// A step that the wave-data file cannot hold is the writer's own error: the
+// step is left out, and the file stays open with the step before it, one of
+// the four announced, for the ending to close with its warning.
+TEST_F(RunControl, AStepTheFileCannotHoldLeavesTheStepBeforeIt) {
+  configure_sea(1);
+  config().SF_NOUT = 4;
+  config().TMAX = 3.0;
+  start({});
+  update_kinematics(run, 0.0);
+  write_spatial_output(run, 1);
+  const std::vector<complex> diverged(static_cast<std::size_t>(run.simulation.nxh), complex(std::nan(""), 0.0));
+  EXPECT_ERROR_STOP(run.swd->add_step_spectrum(diverged, diverged, diverged, diverged),
+                    " Error in swd_write_shape_1_or_2::add_step: time step 2 of sea.swd holds values that are not "
+                    "finite in single precision;",
+                    "      the wave field has diverged or exceeds the range of the file.");
+  EXPECT_TRUE(run.swd->is_open());
+  EXPECT_EQ(run.swd->steps_declared, 4);
+  EXPECT_EQ(run.swd->steps_written, 1);
   const auto file = swd_test::read_swd("sea.swd");
   EXPECT_EQ(file.header.steps, 1);
   EXPECT_EQ(file.steps.size(), 1u);
+}
+
+// The end of a failed run as main_program takes it (end_on_error), on a
+// one-dimensional sea of four spatial instants over 3 s whose wave-data
+// files hold their first step, with the frame's listing KEPLI.LIS and the
+// console on standard error, which the death test reads.
+class RunEndingDeathTest : public RunControl {
+ protected:
+  enum class writers { current, both, current_failing_close };
+  void end_after_first_step(const run_error& error, writers w = writers::current) {
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    start_frame_listing();
+    configure_sea(1);
+    config().SF_NOUT = 4;
+    config().TMAX = 3.0;
+    if (w == writers::both) config().OUTPUT[1] = "swd_old";
+    start({});
+    update_kinematics(run, 0.0);
+    write_spatial_output(run, 1);
+    if (w == writers::current_failing_close) close_descriptor_behind_the_writer("sea.swd");
+    io::flush(io::output_unit);
+    std::filesystem::copy_file("KEPLI.LIS", "set_up.txt", std::filesystem::copy_options::overwrite_existing);
+    end_on_error(run, error);
+  }
+
+  // Closes the descriptor through which this process writes the named
+  // file, behind the I/O layer's back: the writer's close then fails.
+  static void close_descriptor_behind_the_writer(const std::string& name) {
+    const auto target = std::filesystem::absolute(name);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      if (std::filesystem::read_symlink(entry.path(), ec) != target || ec) continue;
+      const int fd = std::stoi(entry.path().filename().string());
+      if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) ::close(fd);
+    }
+  }
+
+  // The listing after the set-up's lines (set_up.txt): what the ending
+  // wrote.
+  static std::string listing_of_the_ending() {
+    const std::string text = read_file("KEPLI.LIS"), set_up = read_file("set_up.txt");
+    EXPECT_EQ(text.substr(0, set_up.size()), set_up);
+    return text.substr(std::min(set_up.size(), text.size()));
+  }
+  static std::string warning_of_one_step_in_four() {
+    return " WARNING: from swd_write_shape_1_or_2 :: close\n Specified number of time steps = 4\n"
+           " Number of provided time steps = 1\n";
+  }
+};
+
+// The error stop: the lines in their order, each where it belongs, then the
+// writers close, the current layout with its warning and the older one
+// without a word, then the frame stops with status 1.
+TEST_F(RunEndingDeathTest, AnErrorStopPrintsItsLinesThenClosesTheWriters) {
+  EXPECT_EXIT(end_after_first_step(run_error({listing_free("Error: x must be positive, not", -1.5, "."),
+                                              console_record("On the console"),
+                                              listing_record("A record as it stands")}),
+                                   writers::both),
+              ::testing::ExitedWithCode(1), "^On the console\n$");
+  EXPECT_EQ(listing_of_the_ending(),
+            " Error: x must be positive, not -1.5.\nA record as it stands\n" + warning_of_one_step_in_four());
+  const auto file = swd_test::read_swd("sea.swd");
+  EXPECT_EQ(file.header.steps, 1);
+  EXPECT_EQ(file.file_size, file.header.size + 4 * file.header.values_per_array() * 8);
+  const auto older = old_swd_test::read("sea_old.swd", 1);
+  EXPECT_EQ(older.h.steps, 1);
+  EXPECT_EQ(older.steps.size(), 1u);
+  EXPECT_EQ(older.trailing_bytes, 0u);
+}
+
+// The I/O ending: the lines, then the report on the listing and on standard
+// error, status 2; no writer's close (nor its warning), the file keeps its
+// whole step.
+TEST_F(RunEndingDeathTest, AnIoFailureEndsWithTheReportAndStatus2) {
+  run_error failure = run_error::io_failure("read", "sea.dat", "the file ends before the last record");
+  failure.add(listing_record("While reading the sea"));
+  EXPECT_EXIT(end_after_first_step(failure), ::testing::ExitedWithCode(2),
+              "^ I/O error: cannot read sea.dat: the file ends before the last record\n$");
+  EXPECT_EQ(listing_of_the_ending(),
+            "While reading the sea\n I/O error: cannot read sea.dat: the file ends before the last record\n");
+  const auto file = swd_test::read_swd("sea.swd");
+  EXPECT_EQ(file.header.steps, 1);
+  EXPECT_EQ(file.file_size, file.header.size + 4 * file.header.values_per_array() * 8);
+}
+
+// A writer whose close fails at the error stop ends the run with its own
+// I/O report, status 2, after its warning.
+TEST_F(RunEndingDeathTest, AFailedCloseAtTheEndTakesItsOwnEnding) {
+  const std::string report = " I/O error: cannot close sea.swd: " + std::string(std::strerror(EBADF));
+  EXPECT_EXIT(end_after_first_step(run_error(listing_free("The sea has diverged.")), writers::current_failing_close),
+              ::testing::ExitedWithCode(2), "^" + report + "\n$");
+  EXPECT_EQ(listing_of_the_ending(), " The sea has diverged.\n" + warning_of_one_step_in_four() + report + "\n");
+  EXPECT_EQ(swd_test::read_swd("sea.swd").header.steps, 1);
 }
 
 // t = 0 is always written and sampled; a spatial instant updates the
@@ -509,18 +587,15 @@ TEST_F(RunControl, PotentialOnlyLayoutCodeStopsAtTheFirstStep) {
   config().SWD_FMT = 2;
   config().SF_NOUT = 2;
   config().TMAX = 1.0;
-  EXPECT_EXIT(
-      {
-        start({});
-        update_kinematics(run, 0.0);
-        write_spatial_output(run, 1);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "");
-  // The message, then the writer's close at the error stop.
-  EXPECT_NE(listing().find("\n For using swd_fmt = 2, get_psih and get_psih_t must be implemented in kinematics "
-                           "class.\n WARNING: from swd_write_shape_1_or_2 :: close\n"),
-            std::string::npos);
+  start({});
+  update_kinematics(run, 0.0);
+  EXPECT_ERROR_STOP(write_spatial_output(run, 1),
+                    " For using swd_fmt = 2, get_psih and get_psih_t must be implemented in kinematics class.");
+  // The writer stays open for the ending, which closes it with its warning.
+  ASSERT_TRUE(run.swd);
+  EXPECT_TRUE(run.swd->is_open());
+  EXPECT_EQ(run.swd->steps_declared, 2);
+  EXPECT_EQ(run.swd->steps_written, 0);
   const auto file = swd_test::read_swd("sea.swd");
   EXPECT_EQ(file.header.steps, 0);
   EXPECT_EQ(file.steps.size(), 0u);

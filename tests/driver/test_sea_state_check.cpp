@@ -213,32 +213,30 @@ TEST_F(sea_state_check_test, spectrum_file_refusals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::write_file("bad.dat", c.content);
-    std::remove("refused.txt");
-    EXPECT_EXIT(
-        {
-          connect_listing("refused.txt");
-          testing_support::ending_as_the_program([] { peak_period_from_spectrum_file("bad.dat"); });
-          std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(read_lines("refused.txt"), c.listing);
+    EXPECT_EQ(listing_of_refusal([] { peak_period_from_spectrum_file("bad.dat"); }), c.listing);
   }
 }
 
 TEST_F(sea_state_check_test, unreadable_spectrum_files_end_with_an_io_error) {
-  // Each read ends as the program's entry ends it.
   const auto read = [](const char* file) {
-    testing_support::ending_as_the_program([file] { peak_period_from_spectrum_file(file); });
+    return testing_support::report_of([file] { peak_period_from_spectrum_file(file); });
   };
-  EXPECT_EXIT(read("no_such_spectrum.dat"), ::testing::ExitedWithCode(2), "no_such_spectrum.dat");
   // More frequencies announced than the file holds.
   testing_support::write_file("short.dat", "n_freq\n1000000000\nn_dir\n1\nfreqs\n0.1 0.2\n");
-  EXPECT_EXIT(read("short.dat"), ::testing::ExitedWithCode(2), "short.dat");
+  EXPECT_EQ(read("short.dat"),
+            testing_support::io_stop("read", "short.dat", "the file ends before the spectrum is complete"));
   testing_support::write_file("word.dat", "n_freq\n2\nn_dir\n1\nfreqs\n0.1 abc\n");
-  EXPECT_EXIT(read("word.dat"), ::testing::ExitedWithCode(2), "word.dat");
+  EXPECT_EQ(read("word.dat"), testing_support::io_stop("read", "word.dat", "a value cannot be read as a number"));
   // A density that is not a finite number.
   testing_support::write_file("nan.dat", "n_freq\n2\nn_dir\n1\nfreqs\n0.1 0.2\ndirs\n0.0\nspectrum\n1.0\nnan\n");
-  EXPECT_EXIT(read("nan.dat"), ::testing::ExitedWithCode(2), "nan.dat");
+  EXPECT_EQ(read("nan.dat"), testing_support::io_stop("read", "nan.dat", "a value is not a finite number"));
+  for (const char* file : {"short.dat", "word.dat", "nan.dat"}) EXPECT_FALSE(io::unit_of_file(file).has_value());
+}
+
+// The I/O layer ends the run itself when it cannot open the file.
+TEST_F(sea_state_check_test, a_missing_spectrum_file_ends_the_run_with_an_io_error) {
+  EXPECT_EXIT(peak_period_from_spectrum_file("no_such_spectrum.dat"), ::testing::ExitedWithCode(2),
+              "no_such_spectrum.dat");
 }
 
 TEST_F(sea_state_check_test, date_stamp_layout) {

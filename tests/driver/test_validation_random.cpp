@@ -1,11 +1,8 @@
 // Random inputs over the numeric keys: validation either completes the
 // configuration into one the models can run (no NaN, a grid with points
-// and positive finite wavenumbers, a finite end time) or stops with the
-// error stop. It never crashes or hangs; a child that runs longer than two
-// seconds is killed and counts as a failure. The echo of every completed
-// configuration validates back to the same configuration.
-
-#include <unistd.h>
+// and positive finite wavenumbers, a finite end time) or raises the error
+// stop. It never crashes, hangs or raises anything else. The echo of every
+// completed configuration validates back to the same configuration.
 
 #include <climits>
 #include <cstdlib>
@@ -24,6 +21,7 @@ namespace {
 
 using namespace validation_testing;
 
+// What completed_status and echo_status find wrong (0: nothing).
 constexpr int exit_nan = 3;
 constexpr int exit_unrunnable = 4;
 constexpr int exit_echo_differs = 5;
@@ -136,7 +134,7 @@ random_input draw(std::mt19937& gen) {
   return {setup, d.str()};
 }
 
-// Exit status of a child that validated the input to the end.
+// The fault of a configuration that validated to the end, or 0.
 int completed_status() {
   const auto& c = config();
   for (real_key key : all_reals)
@@ -153,8 +151,8 @@ int completed_status() {
 }
 
 // The completed configuration's echo, read back as a completed group,
-// validates to the same group; 0 when it does (a refusal of the echo ends
-// the run through the error stop instead).
+// validates to the same group; 0 when it does (a refusal of the echo
+// raises the error stop instead).
 int echo_status() {
   const std::string completed = format_hosm(namelist::delimiter::quote);
   const std::string echo = format_hosm(namelist::delimiter::apostrophe);
@@ -177,30 +175,22 @@ TEST_F(validation_test, random_numeric_inputs_complete_or_stop) {
   int completed = 0;
   for (int trial = 0; trial < trials(); ++trial) {
     const random_input input = draw(gen);
-    std::remove("done.txt");
-    std::remove("echo_done.txt");
-    EXPECT_EXIT(
-        {
-          alarm(2);
-          reset_config();
-          input.setup(config());
-          connect_listing("random_listing.txt");
-          validate_input(io::output_unit);
-          int status = completed_status();
-          if (status == 0) {
-            std::fclose(std::fopen("done.txt", "w"));
-            status = echo_status();
-            if (status == 0) std::fclose(std::fopen("echo_done.txt", "w"));
-          }
-          io::exit_with_code(status);
-        },
-        [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1); }, "")
-        << input.description;
-    if (std::FILE* f = std::fopen("done.txt", "r")) {
-      std::fclose(f);
-      ++completed;
-      EXPECT_TRUE(std::filesystem::exists("echo_done.txt")) << "the echo does not validate to the same configuration: " << input.description;
+    reset_config();
+    input.setup(config());
+    connect_listing("random_listing.txt");
+    const auto refusal = testing_support::report_of([] { validate_input(io::output_unit); });
+    if (refusal.status != 0) {
+      EXPECT_EQ(refusal.status, 1) << input.description;  // the error stop, never the I/O ending
+      continue;
     }
+    const int fault = completed_status();
+    EXPECT_EQ(fault, 0) << input.description;
+    if (fault != 0) continue;
+    ++completed;
+    int echoed = -1;
+    EXPECT_EQ(testing_support::report_of([&] { echoed = echo_status(); }).status, 0)
+        << "the echo is refused: " << input.description;
+    EXPECT_EQ(echoed, 0) << "the echo does not validate to the same configuration: " << input.description;
   }
   // The draw must reach the end of the validation often enough to mean
   // something.

@@ -1,8 +1,7 @@
 #pragma once
 // Shared set-up of the input-check tests: a fresh configuration, a working
 // directory of its own, the listing (unit 6) captured in a file, and runs
-// of the validation in this process (for inputs that pass) or in a child
-// process (for inputs that end the run).
+// of the validation, for inputs that pass and for inputs that it refuses.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +9,13 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/validation.hpp"
 #include "frame/io.hpp"
 #include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace validation_testing {
@@ -80,28 +80,25 @@ class validation_test : public ::testing::Test {
     return read_lines("listing.txt");
   }
 
-  // Validates in a child process that must end with exit status 1 (the
-  // error stop); returns its listing. Values that the child should report
-  // back are written by its stop hook into derived.txt.
-  std::vector<std::string> refused(const std::function<void(config_state&)>& setup,
-                                   const std::function<void(std::FILE*)>& report = nullptr) {
-    std::remove("refused.txt");
-    EXPECT_EXIT(
-        {
-          reset_config();
-          setup(config());
-          connect_listing("refused.txt");
-          if (report)
-            add_stop_hook([report] {
-              std::FILE* f = std::fopen("derived.txt", "w");
-              report(f);
-              std::fclose(f);
-            });
-          validate_input(io::output_unit);
-          std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(1), "");
-    return read_lines("refused.txt");
+  // Runs a check that must raise the error stop, with the listing on a file
+  // of its own; returns the listing as the run's ending leaves it: the lines
+  // the check wrote, then the lines of the error.
+  std::vector<std::string> listing_of_refusal(const std::function<void()>& check) {
+    connect_listing("refused.txt");
+    const testing_support::error_report report = testing_support::report_of(check);
+    io::close(io::output_unit);
+    EXPECT_EQ(report.status, 1);
+    std::vector<std::string> lines = read_lines("refused.txt");
+    for (auto& text : testing_support::listing_texts(report)) lines.push_back(std::move(text));
+    return lines;
+  }
+
+  // Validates the configuration after setup, which must be refused; returns
+  // the listing (listing_of_refusal).
+  std::vector<std::string> refused(const std::function<void(config_state&)>& setup) {
+    reset_config();
+    setup(config());
+    return listing_of_refusal([] { validate_input(io::output_unit); });
   }
 
   testing_support::work_dir dir_;

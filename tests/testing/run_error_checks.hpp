@@ -6,11 +6,8 @@
 // listing_stop and console_stop are the report of an error stop (status 1)
 // with lines for unit 6 or for the console, io_stop the report of the I/O
 // ending (status 2). EXPECT_ERROR_STOP compares the report of a statement
-// with the error stop of the given unit-6 lines.
-//
-// ending_as_the_program runs an action as the program's entry does: a
-// run_error it raises ends the process through end_on_error, for death
-// tests that follow a failure to its exit status and files.
+// with the error stop of the given unit-6 lines. listing_texts gives the
+// lines of a report as the run's ending writes them on the listing.
 
 #include <gtest/gtest.h>
 
@@ -68,16 +65,18 @@ inline error_report console_stop(std::initializer_list<std::string> records) {
   return r;
 }
 
-inline error_report io_stop(std::string_view operation, std::string_view file, std::string_view reason) {
-  return {2, {}, io::failure_report(operation, file, reason)};
+// The texts of an error's lines in their order, as its ending writes them
+// on unit 6 after what the run wrote before; a line for the console is
+// marked as such, so it matches no listing line.
+inline std::vector<std::string> listing_texts(const error_report& r) {
+  std::vector<std::string> texts;
+  for (const auto& line : r.lines)
+    texts.push_back(line.to == message_line::destination::listing ? line.text : "(console) " + line.text);
+  return texts;
 }
 
-inline void ending_as_the_program(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const run_error& e) {
-    end_on_error(e);
-  }
+inline error_report io_stop(std::string_view operation, std::string_view file, std::string_view reason) {
+  return {2, {}, io::failure_report(operation, file, reason)};
 }
 
 }  // namespace testing_support
