@@ -14,7 +14,6 @@
 #include "hosm/wave_model_hosm.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
 #include "numerics/fft_layer.hpp"
 #include "state/config.hpp"
 
@@ -224,7 +223,6 @@ class HosmKinematics : public ::testing::Test {
     psi.clear();
     for (std::size_t i = 0; i < eta.size(); ++i) psi.push_back(B * std::exp(k * eta[i]) * std::sin(k * (g.lx() / g.nx) * double(i)));
     const grid sim = g.sim(), ext = g.ext();
-    fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
     layer = std::make_unique<fft_layer>(sim.nx, sim.ny, ext.nx, ext.ny);
     model = std::make_unique<wave_model_hosm>(sim, ext, *layer, M, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false,
                                               0, std::nullopt, hosm_settings{});
