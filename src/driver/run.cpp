@@ -5,8 +5,9 @@
 #include "frame/fixed_text.hpp"
 
 // The one run of the process. It is never destroyed: an error stop ends the
-// process from anywhere, and the writers close through their stop hooks, not
-// through destructors that would run after the FFT layer is gone.
+// process from anywhere, and the writers close after its message through the
+// stop hooks that hold them (closed_at_error_stop), not through destructors
+// that would run after the FFT layer is gone.
 namespace {
 run_objects& the_run() {
   static auto* run = new run_objects;

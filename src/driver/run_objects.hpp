@@ -16,10 +16,14 @@
 //  - finish_run writes the end report, then release hands the series to the
 //    result-file writer, releases the model and the kinematics and closes
 //    the wave-data file; a failed loop then ends the process.
+//
+// A run that ends in an error stop instead closes its wave-data files
+// there, after the fatal message (closed_at_error_stop).
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kinematics/kinematics.hpp"
@@ -30,6 +34,62 @@
 #include "output/swd_writer.hpp"
 #include "output/time_save.hpp"
 #include "output/write_swd.hpp"
+#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
+
+// A wave-data writer of the run. While it is held, the error stop closes it
+// after the fatal message and before the frame stops, so its close reports
+// a step count short of the header's as at the end of the run (the writer
+// that was set last closes first); a close that fails there ends the run
+// with its I/O report. Released, the writer closes its file without a word.
+template <class Writer>
+class closed_at_error_stop {
+ public:
+  closed_at_error_stop() = default;
+  ~closed_at_error_stop() { reset(); }
+  closed_at_error_stop(const closed_at_error_stop&) = delete;
+  closed_at_error_stop& operator=(const closed_at_error_stop&) = delete;
+  closed_at_error_stop(closed_at_error_stop&& other) noexcept
+      : writer_(std::move(other.writer_)), hook_(std::exchange(other.hook_, 0)) {}
+  closed_at_error_stop& operator=(closed_at_error_stop&& other) noexcept {
+    if (this != &other) {
+      reset();
+      writer_ = std::move(other.writer_);
+      hook_ = std::exchange(other.hook_, 0);
+    }
+    return *this;
+  }
+  closed_at_error_stop& operator=(std::unique_ptr<Writer> writer) {
+    reset();
+    writer_ = std::move(writer);
+    if (writer_) {
+      // The writer lives on the heap: the hook holds it wherever the run's
+      // objects move.
+      Writer* const held = writer_.get();
+      hook_ = add_stop_hook([held] {
+        try {
+          held->close();
+        } catch (const run_error& failure) {
+          end_on_error(failure);
+        }
+      });
+    }
+    return *this;
+  }
+
+  void reset() {
+    if (hook_ != 0) remove_stop_hook(std::exchange(hook_, 0));
+    writer_.reset();
+  }
+  Writer* get() const { return writer_.get(); }
+  Writer* operator->() const { return writer_.get(); }
+  Writer& operator*() const { return *writer_; }
+  explicit operator bool() const { return writer_ != nullptr; }
+
+ private:
+  std::unique_ptr<Writer> writer_;
+  int hook_ = 0;
+};
 
 struct run_objects {
   std::string input_file;  // the input file's name; empty for a run set up without one
@@ -40,8 +100,8 @@ struct run_objects {
   std::unique_ptr<wave_model_linear> companion;  // linear companion of the second-order solvers
   std::unique_ptr<kinematics> kin;
   std::unique_ptr<file_output> result_file;
-  std::unique_ptr<swd_writer> swd;
-  std::unique_ptr<write_swd> swd_old;  // the older layout
+  closed_at_error_stop<swd_writer> swd;
+  closed_at_error_stop<write_swd> swd_old;  // the older layout
 
   bool ts_points_wanted = false;
   std::vector<double> ts_xy;            // (2, n): x then y of each point
@@ -62,7 +122,7 @@ class initial_condition;
 // build_model from it, set_up_series, open_writers; a stop signal between
 // two of them ends the run.
 void run_setup(run_objects& run);
-// Grids, grid sizes, random numbers, FFT layer, schedule and global series.
+// Grids, random numbers, FFT layer, schedule and global series.
 void set_up_numerics(run_objects& run);
 // Wave model and kinematics chosen by SOLVER, started from ic (none for the
 // Stokes solver, which is its own initial condition).

@@ -28,7 +28,6 @@
 #include "models/wave_model_secondorderode.hpp"
 #include "models/wave_model_stokes.hpp"
 #include "numerics/fft.hpp"
-#include "numerics/grid_sizes.hpp"
 #include "numerics/random_numbers.hpp"
 #include "output/event_monitor.hpp"
 #include "output/file_output_hdf5.hpp"
@@ -42,24 +41,25 @@
 
 namespace {
 
-std::unique_ptr<initial_condition> make_initial_condition(const grid& sim) {
+std::unique_ptr<initial_condition> make_initial_condition(const grid& sim, fft_layer& fft) {
   auto& c = config();
   switch (c.ITYPE) {
     case 1:
-      return std::make_unique<initial_condition_jonswap>(sim, c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
+      return std::make_unique<initial_condition_jonswap>(sim, fft, c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
     case 5:
       return std::make_unique<initial_condition_crossingjonswap>(
-          sim, std::array<double, 2>{c.KP1, c.KP2}, std::array<double, 2>{c.THP1, c.THP2},
+          sim, fft, std::array<double, 2>{c.KP1, c.KP2}, std::array<double, 2>{c.THP1, c.THP2},
           std::array<double, 2>{c.HS1, c.HS2}, std::array<double, 2>{c.GAMMA1, c.GAMMA2},
           std::array<std::int32_t, 2>{c.N1, c.N2}, c.TMA, c.RAND_AMP);
     case 2:
-      return std::make_unique<initial_condition_fromfile>(sim, c.INITFILE.trim_blanks(), c.INIT_FMT, c.RAND_AMP);
+      return std::make_unique<initial_condition_fromfile>(sim, fft, c.INITFILE.trim_blanks(), c.INIT_FMT,
+                                                          c.RAND_AMP);
     case 3:
-      return std::make_unique<initial_condition_wamspectrum>(sim, c.INITFILE.trim_blanks(), c.RAND_AMP);
+      return std::make_unique<initial_condition_wamspectrum>(sim, fft, c.INITFILE.trim_blanks(), c.RAND_AMP);
     case 4:
       // The Stokes solver is its own initial condition.
       if (c.SOLVER == "Stokes") return nullptr;
-      return std::make_unique<initial_condition_stokes>(sim, c.AC, c.KCX, c.KCY, c.STOKES_ORDER);
+      return std::make_unique<initial_condition_stokes>(sim, fft, c.AC, c.KCX, c.KCY, c.STOKES_ORDER);
     case 6:
       // Calm water; the waves enter through the model's influx boundary.
       run_state().influx_active = 1;
@@ -69,6 +69,17 @@ std::unique_ptr<initial_condition> make_initial_condition(const grid& sim) {
       io::write_free(io::output_unit, "Unknown choice of initial condition itype.");
       error_stop();
   }
+}
+
+time_series_locations locations_of(const config_state& c) {
+  return {{c.TIME_SERIES_LOCATIONS_X.begin(), c.TIME_SERIES_LOCATIONS_X.end()},
+          {c.TIME_SERIES_LOCATIONS_Y.begin(), c.TIME_SERIES_LOCATIONS_Y.end()},
+          c.TIME_SERIES_LOCATIONS_EXACT,
+          c.TIME_SERIES_SHIP_SPEED};
+}
+
+event_monitor_settings events_of(const config_state& c) {
+  return {std::string(c.S_LOCATIONS.view()), c.S_ETAC, c.S_TLAG, std::string(c.OUTFILE.view()), c.TMAX};
 }
 
 void set_up_points(run_objects& run) {
@@ -86,7 +97,7 @@ void set_up_points(run_objects& run) {
   run.ts_xy.assign(2 * n, 0.0);
   run.ts_ix.assign(n, 0);
   run.ts_iy.assign(n, 0);
-  time_save::find_location_indices(c.point_count, run.simulation, run.ts_ix, run.ts_iy, run.ts_xy);
+  time_save::find_location_indices(locations_of(c), c.point_count, run.simulation, run.ts_ix, run.ts_iy, run.ts_xy);
 }
 
 std::string trimmed_outfile() { return std::string(config().OUTFILE.trimmed()); }
@@ -105,6 +116,18 @@ void refuse_input_as_wave_data(const run_objects& run) {
     io::write_free(io::output_unit, "     Give OUTFILE another name.");
     error_stop();
   }
+}
+
+// The HOSM model's input keys.
+hosm_settings hosm_settings_of(const config_state& c) {
+  hosm_settings s;
+  s.ramp = {c.TA, c.NA};
+  s.breaking = {c.UCRATIO, c.BR_THRESH_BR4, c.ALPHA_BR5};
+  s.mb = c.MB;
+  s.influx = {std::string(c.INFLUX_FILE.trim_blanks()), c.INFLUX_POS, c.DAMPING_LENGTH, c.NLADJUST_LENGTH, c.TMAX};
+  s.depth = {std::string(c.BATHYMETRY_FILE.trim_blanks()), c.ALPHA_DEPTH};
+  s.filter = {c.FC, c.KPJ, c.BETA_1, c.BETA_2, c.ENERGY_PUMPING};
+  return s;
 }
 
 }  // namespace
@@ -157,9 +180,10 @@ void build_model(run_objects& run, initial_condition* ic) {
     } else {
       ic->get_fields(eta, psi);
     }
-    run.model = std::make_unique<wave_model_hosm>(run.simulation, run.extended, c.M, eta, psi, c.ODESOLVER.view(),
-                                                  c.ABST, c.RELT, c.DT, c.BREAKING, run_state().influx_active != 0,
-                                                  c.VARDEPTH, ic->peak_omega());
+    run.model = std::make_unique<wave_model_hosm>(run.simulation, run.extended, layer, c.M, eta, psi,
+                                                  c.ODESOLVER.view(), c.ABST, c.RELT, c.DT, c.BREAKING,
+                                                  run_state().influx_active != 0, c.VARDEPTH, ic->peak_omega(),
+                                                  hosm_settings_of(c));
     run.kin = std::make_unique<kinematics_hosm_accurate>(run.simulation, run.extended, *run.model, c.M, c.H2_NSTEP,
                                                          layer);
     return;
@@ -176,7 +200,6 @@ void set_up_numerics(run_objects& run) {
   // Before the first large array: a run that cannot fit stops here with a
   // message instead of being killed by the system while it fills memory.
   require_memory_for_run(run.simulation, run.extended);
-  set_grid_sizes(run.simulation, run.extended);
   random_init(c.RAND_SEED);
   fft_init(run.simulation.nx, run.simulation.ny, run.extended.nx, run.extended.ny);
   run.schedule = std::make_unique<time_save>(c.SF_NOUT, c.TS_NOUT, c.TMAX);
@@ -193,7 +216,7 @@ void set_up_numerics(run_objects& run) {
     run.ts_eta_max.assign(nts, 0.0);
   }
   if (c.S_ETAC > 0.0 && c.S_TLAG > 0.0) {
-    event_monitor_init(run.simulation, run.schedule->dt_sf);
+    event_monitor_init(run.simulation, run.schedule->dt_sf, events_of(c));
     run_state().events_active = 1;
   }
 }
@@ -241,7 +264,7 @@ void run_setup(run_objects& run) {
   {
     // The initial condition lives only until the model and the kinematics
     // have been built from it.
-    auto ic = make_initial_condition(run.simulation);
+    auto ic = make_initial_condition(run.simulation, fft());
     check_stop_signal();
     build_model(run, ic.get());
   }

@@ -3,10 +3,28 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "frame/io.hpp"
+#include "state/run_error.hpp"
 
 namespace {
+
+// Closes the unit when the reading ends early (a line it cannot use);
+// the reading closes it itself otherwise, to see that the close succeeds.
+class open_unit {
+ public:
+  explicit open_unit(int unit) : unit_(unit) {}
+  open_unit(const open_unit&) = delete;
+  open_unit& operator=(const open_unit&) = delete;
+  ~open_unit() {
+    if (unit_ != 0) io::close(unit_);
+  }
+  int release() { return std::exchange(unit_, 0); }
+
+ private:
+  int unit_;
+};
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
 
@@ -44,7 +62,7 @@ bool parse_number(std::string_view item, double& value) {
     why += item;
     why += "\" is not a finite number";
   }
-  io::fail("read", file_name, why);
+  throw run_error::io_failure("read", file_name, why);
 }
 
 }  // namespace
@@ -55,7 +73,8 @@ data_pairs read_data_pairs(std::string_view file_name) {
   options.status = io::file_status::old_file;
   options.read_only = true;
   options.regular_only = true;
-  if (io::open(unit, file_name, options) != 0) io::fail("open", file_name, io::last_error_reason());
+  if (io::open(unit, file_name, options) != 0) throw run_error::io_failure("open", file_name, io::last_error_reason());
+  open_unit open(unit);
 
   data_pairs pairs;
   std::string line;
@@ -63,7 +82,7 @@ data_pairs read_data_pairs(std::string_view file_name) {
   for (;;) {
     const int status = io::read_line(unit, line);
     if (status == -1) break;
-    if (status != 0) io::fail("read", file_name, io::last_error_reason());
+    if (status != 0) throw run_error::io_failure("read", file_name, io::last_error_reason());
     ++line_number;
     std::string_view text(line);
     text = text.substr(0, text.find_first_of("#!"));
@@ -78,6 +97,6 @@ data_pairs read_data_pairs(std::string_view file_name) {
     pairs.second.push_back(y);
     pairs.line.push_back(line_number);
   }
-  if (io::close(unit) != 0) io::fail("close", file_name, io::last_error_reason());
+  if (io::close(open.release()) != 0) throw run_error::io_failure("close", file_name, io::last_error_reason());
   return pairs;
 }

@@ -12,8 +12,8 @@
 //
 // A file that cannot be opened or read, and a data line whose first two
 // items are not two finite numbers, end the run with an I/O error report
-// that names the file and the line (io::fail, exit status 2). What the
-// pairs must satisfy (ordering, ranges) is for the caller to check.
+// that names the file and the line (run_error::io_failure, exit status 2).
+// What the pairs must satisfy (ordering, ranges) is for the caller to check.
 
 #include <cstdint>
 #include <string_view>

@@ -9,8 +9,7 @@
 #include "hosm/data_pairs.hpp"
 #include "hosm/wavenumber_iteration.hpp"
 #include "numerics/interpolation.hpp"
-#include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -80,42 +79,40 @@ std::vector<double> depth_on(const grid& on, const data_pairs& bathymetry) {
 void require_positive(const std::vector<double>& d, const grid& on, const std::string& file) {
   for (std::size_t i = 0; i < static_cast<std::size_t>(on.nx); ++i)
     if (!(d[i] > 0.0)) {
-      io::write_free(listing, "The bathymetry file ", file, " gives the depth", d[i], " m at x =",
-                     static_cast<double>(i) * on.dx, "; depths must be positive.");
-      error_stop();
+      throw run_error(listing_free("The bathymetry file ", file, " gives the depth", d[i], " m at x =",
+                                   static_cast<double>(i) * on.dx, "; depths must be positive."));
     }
 }
 
 }  // namespace
 
-depth::depth(const grid& sim, const grid& ext) {
+depth::depth(const grid& sim, const grid& ext, const depth_settings& settings) {
+  g_ = sim.g;
+  alpha_depth_ = settings.alpha_depth;
   nx_ext = ext.nx;
   nxh_ext = ext.nxh;
   dx_ext = ext.dx;
   k_abs_ext = ext.get_k();
 
-  const std::string file(config().BATHYMETRY_FILE.trim_blanks());
+  const std::string& file = settings.bathymetry_file;
   const data_pairs bathymetry = read_data_pairs(file);
   const std::vector<double>& xf = bathymetry.first;
   if (xf.empty()) {
-    io::write_free(listing, "The bathymetry file ", file, " holds no data lines.");
-    error_stop();
+    throw run_error(listing_free("The bathymetry file ", file, " holds no data lines."));
   }
   for (std::size_t i = 1; i < xf.size(); ++i)
     if (!(xf[i] > xf[i - 1])) {
-      io::write_free(listing, "x in the bathymetry file ", file, " must increase strictly: line", bathymetry.line[i],
-                     " has x =", xf[i], " after x =", xf[i - 1], ".");
-      io::write_free(listing, "Input to iunterpolation routine x_in is not sorted (should be strictly increasing).");
-      error_stop();
+      throw run_error({listing_free("x in the bathymetry file ", file, " must increase strictly: line",
+                                    bathymetry.line[i], " has x =", xf[i], " after x =", xf[i - 1], "."),
+                       listing_free("Input to iunterpolation routine x_in is not sorted (should be strictly increasing).")});
     }
   // Both grids start at x = 0; the extended grid's last point lies at least
   // as far out as the simulation grid's.
   const double last = std::max(ext.get_x_vector().back(), sim.get_x_vector().back());
   if (xf.size() < 2 || xf.front() > 0.0 || xf.back() < last) {
-    io::write_free(listing, "The bathymetry file ", file, " covers x =", xf.front(), " to", xf.back(),
-                   " but the grid needs x = 0.0 to", last, ".");
-    io::write_free(listing, "Interpolation value is outside valid range. Extrapolation not supported.");
-    error_stop();
+    throw run_error({listing_free("The bathymetry file ", file, " covers x =", xf.front(), " to", xf.back(),
+                                  " but the grid needs x = 0.0 to", last, "."),
+                     listing_free("Interpolation value is outside valid range. Extrapolation not supported.")});
   }
 
   h_ext = depth_on(ext, bathymetry);
@@ -127,11 +124,9 @@ depth::depth(const grid& sim, const grid& ext) {
 }
 
 void depth::update(double omega) {
-  const double g = config().G;
-  const double alpha = config().ALPHA_DEPTH;
+  const double g = g_, alpha = alpha_depth_;
   if (!(omega > 0.0) || !std::isfinite(omega)) {
-    io::write_free(listing, "depth::update: the angular frequency must be positive, not", omega, ".");
-    error_stop();
+    throw run_error(listing_free("depth::update: the angular frequency must be positive, not", omega, "."));
   }
   const auto [lo, hi] = std::minmax_element(h_ext.begin(), h_ext.end());
   const double h_max = *hi, h_min = *lo;
@@ -159,8 +154,8 @@ void depth::update(double omega) {
   }
   const double h_mid = flat ? flat_depth : h_max + alpha * (h_min - h_max);
   if (!flat && !(h_min < h_mid && h_mid < h_max)) {
-    io::write_free(listing, "Variable depth (vardepth = 2) needs alpha_depth strictly between 0 and 1, not", alpha, ".");
-    error_stop();
+    throw run_error(
+        listing_free("Variable depth (vardepth = 2) needs alpha_depth strictly between 0 and 1, not", alpha, "."));
   }
   const std::array<double, 3> h_ref = flat ? std::array<double, 3>{flat_depth, flat_depth, flat_depth}
                                            : std::array<double, 3>{h_max, h_mid, h_min};
@@ -196,19 +191,17 @@ void depth::update(double omega) {
     const std::array<double, 3> w = {det3(rhs, col[1], col[2]) / d, det3(col[0], rhs, col[2]) / d,
                                      det3(col[0], col[1], rhs) / d};
     if (!std::isfinite(w[0]) || !std::isfinite(w[1]) || !std::isfinite(w[2])) {
-      io::write_free(listing, "depth::update: at extended grid point", static_cast<long long>(i + 1),
-                     " the three reference depths act alike for omega =", omega,
-                     ", so their weights cannot be found.");
-      error_stop();
+      throw run_error(listing_free("depth::update: at extended grid point", static_cast<long long>(i + 1),
+                                   " the three reference depths act alike for omega =", omega,
+                                   ", so their weights cannot be found."));
     }
     if (!blends_positive(w, over_k_of)) {
-      io::write_free(listing, "depth::update: at x =", static_cast<double>(i) * dx_ext, " m (depth", hi_local,
-                     " m) the weights", w[0], ",", w[1], ",", w[2],
-                     " of the three reference depths blend tanh(k h)/k to a negative value for some k,",
-                     " which makes those waves grow:");
-      io::write_free(listing, "     the waves of omega =", omega,
-                     " hardly tell the reference depths apart there. Use a lower frequency or vardepth = 1.");
-      error_stop();
+      throw run_error({listing_free("depth::update: at x =", static_cast<double>(i) * dx_ext, " m (depth", hi_local,
+                                    " m) the weights", w[0], ",", w[1], ",", w[2],
+                                    " of the three reference depths blend tanh(k h)/k to a negative value for some k,",
+                                    " which makes those waves grow:"),
+                       listing_free("     the waves of omega =", omega,
+                                    " hardly tell the reference depths apart there. Use a lower frequency or vardepth = 1.")});
     }
     weight_max[i] = w[0];
     weight_mid[i] = w[1];
@@ -216,4 +209,4 @@ void depth::update(double omega) {
   }
 }
 
-double depth::omega_to_k(double omega, double h) { return wavenumber_iteration(omega, h, config().G); }
+double depth::omega_to_k(double omega, double h, double g) { return wavenumber_iteration(omega, h, g); }

@@ -18,21 +18,30 @@
 // local depth's tanh(k h), the frequency omega and the group velocity from
 // the three reference depths, for the local wavenumber k of omega.
 //
-// Errors in the file or in the settings print their lines on unit 6 and stop
-// the run (error_stop); unreadable files end it with an I/O error report.
+// Errors in the file or in the settings stop the run with their message
+// lines for unit 6 (a run_error, the error stop); unreadable files end it
+// with an I/O error report.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "numerics/grid.hpp"
 
+// The input keys of the bathymetry.
+struct depth_settings {
+  std::string bathymetry_file;  // BATHYMETRY_FILE, blanks trimmed
+  double alpha_depth = 0.0;     // ALPHA_DEPTH: where h_mid lies between h_max (0) and h_min (1)
+};
+
 class depth {
  public:
-  // Reads BATHYMETRY_FILE; the nine profiles stay empty.
-  depth(const grid& sim, const grid& ext);
+  // Reads the bathymetry file; the nine profiles stay empty. Gravity is the
+  // simulation grid's.
+  depth(const grid& sim, const grid& ext, const depth_settings& settings);
 
-  // Fills the nine profiles for omega (rad/s) with the input keys G and
-  // ALPHA_DEPTH, from the local wavenumbers of omega solved to rounding.
+  // Fills the nine profiles for omega (rad/s) with gravity and ALPHA_DEPTH,
+  // from the local wavenumbers of omega solved to rounding.
   // Needs omega > 0 and, for a bathymetry that is not flat, 0 < ALPHA_DEPTH
   // < 1 (three distinct reference depths); otherwise it stops the run with
   // a message.
@@ -53,9 +62,9 @@ class depth {
   // A later call replaces the profiles.
   void update(double omega);
 
-  // Wavenumber of omega over the depth h with the input key G, by the same
+  // Wavenumber of omega over the depth h under gravity g, by the same
   // iteration as update (see hosm/wavenumber_iteration.hpp).
-  static double omega_to_k(double omega, double h);
+  static double omega_to_k(double omega, double h, double g);
 
   // Arrays x fastest; "ext" is the extended grid (nx_ext, ny_ext), its half
   // spectrum (nxh_ext, ny_ext).
@@ -77,4 +86,8 @@ class depth {
   double h0 = 0.0;                      // (max + min of h_ext) / 2
   bool flat = false;                    // set by update: one depth for the blended operator
   double flat_depth = 0.0;              // that depth, when flat
+
+ private:
+  double g_ = 0.0;
+  double alpha_depth_ = 0.0;
 };

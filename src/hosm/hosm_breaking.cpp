@@ -5,7 +5,6 @@
 
 #include "frame/io.hpp"
 #include "hosm/wave_geometry.hpp"
-#include "state/config.hpp"
 
 namespace {
 
@@ -17,9 +16,13 @@ constexpr double damping_factor = 1.44;
 
 }  // namespace
 
-hosm_breaking::hosm_breaking(const grid& ext, std::span<const double> kx, std::span<const double> k_abs)
+hosm_breaking::hosm_breaking(const grid& ext, std::span<const double> kx, std::span<const double> k_abs,
+                             const breaking_settings& settings)
     : n_(std::int32_t(ext.nx)),
       nh_(std::size_t(ext.nxh)),
+      g_(ext.g),
+      h_(ext.h),
+      settings_(settings),
       kx_(kx.begin(), kx.begin() + std::ptrdiff_t(nh_)),
       k_abs_(k_abs.begin(), k_abs.begin() + std::ptrdiff_t(nh_)),
       x_ext_(ext.get_x_vector()),
@@ -59,8 +62,7 @@ void hosm_breaking::breaking_onset_check(fft_layer& fft, double ucratio, std::sp
   nb = 0;
   if (np <= 0) return;
   local_wavenumber_fields(fft, etah_ext);
-  const config_state& cfg = config();
-  const double g = cfg.G, h = cfg.H;
+  const double g = g_, h = h_;
   for (std::int32_t b = 1; b <= np; ++b) {
     const std::size_t i = std::size_t(peaks[std::size_t(b - 1)] - 1);
     const double e = eta_ext[i];
@@ -76,7 +78,6 @@ void hosm_breaking::breaking_model4(fft_layer& fft, std::span<const double> eta_
                                     std::span<const complex> etah_ext, std::span<const double> eta_x,
                                     std::span<const double> psi_x, std::span<const double> eta_t,
                                     std::span<double> result) {
-  const config_state& cfg = config();
   const std::int32_t n = n_;
   std::int32_t np = 0, nb = 0;
   find_local_peaks(eta_ext, np, peaks_);
@@ -85,7 +86,7 @@ void hosm_breaking::breaking_model4(fft_layer& fft, std::span<const double> eta_
     std::fill(result.begin(), result.end(), 0.0);
     return;
   }
-  breaking_onset_check(fft, cfg.UCRATIO, eta_ext, etah_ext, eta_x, psi_x, np, peaks_, nb, breaking_);
+  breaking_onset_check(fft, settings_.ucratio, eta_ext, etah_ext, eta_x, psi_x, np, peaks_, nb, breaking_);
   if (nb == 0) {
     std::fill(result.begin(), result.end(), 0.0);
     return;
@@ -96,7 +97,7 @@ void hosm_breaking::breaking_model4(fft_layer& fft, std::span<const double> eta_
   // that reaches point N goes on through the periodic end; one that finds no
   // end there either covers the whole domain.
   auto u = [&](std::int32_t i) { return psi_x[std::size_t(i - 1)]; };
-  const double r = cfg.BR_THRESH_BR4;
+  const double r = settings_.br_thresh_br4;
   std::fill(mask_.begin(), mask_.end(), 0.0);
   for (std::int32_t j = 0; j < nb; ++j) {
     const std::int32_t start = peaks_[std::size_t(breaking_[std::size_t(j)] - 1)];
@@ -120,14 +121,14 @@ void hosm_breaking::breaking_model4(fft_layer& fft, std::span<const double> eta_
     for (std::int32_t m = 0; m < length; ++m) mask_[std::size_t((start - 1 + m) % n)] = 1.0;
   }
 
-  if (cfg.H <= 0.0) {
+  if (h_ <= 0.0) {
     for (std::size_t i = 0; i < std::size_t(n); ++i) result[i] = -(mask_[i] * damping_factor * eta_t[i]);
     return;
   }
   // Over finite depth the damping acts on the depth-integrated flux: with
   // a = -1.44 mask D eta_t, the term is the zero-mean antiderivative of
   // (da/dx) / D.
-  const double h = cfg.H;
+  const double h = h_;
   for (std::size_t i = 0; i < std::size_t(n); ++i)
     field_[i] = -(mask_[i] * damping_factor * (eta_ext[i] + h) * eta_t[i]);
   complex* s = spec_.data();
@@ -169,7 +170,7 @@ void hosm_breaking::hosm_breaking_model5(fft_layer& fft, double t, std::span<con
     io::console_free(no_peaks_warning);
     return;
   }
-  breaking_onset_check(fft, config().UCRATIO, eta_ext, etah_ext, eta_x, psi_x, nw, crest_, nb, breaking_);
+  breaking_onset_check(fft, settings_.ucratio, eta_ext, etah_ext, eta_x, psi_x, nw, crest_, nb, breaking_);
 
   const std::int32_t n = n_;
   auto at = [](std::vector<std::int32_t>& v, std::int32_t j) { return v[std::size_t(j - 1)]; };
@@ -183,7 +184,8 @@ void hosm_breaking::hosm_breaking_model5(fft_layer& fft, double t, std::span<con
     if (viscosity_[std::size_t(c - 1)] > 0.0) continue;  // an event is under way at this crest
     const std::int32_t previous_down = w == 1 ? at(down_, nw) : at(down_, w - 1);
     const std::int32_t next_up = w == nw ? at(up_, 1) : at(up_, w + 1);
-    const breaking_scales s = breaking_eddy_viscosity(x_ext_, eta_ext, previous_down, at(up_, w), at(down_, w), next_up);
+    const breaking_scales s = breaking_eddy_viscosity(x_ext_, eta_ext, previous_down, at(up_, w), at(down_, w), next_up,
+                                                      g_, h_, settings_.alpha_br5);
     // Coincident crossings give no finite scales: no event.
     if (!(std::isfinite(s.nu) && std::isfinite(s.Tb) && s.Tb > 0.0)) continue;
     const double nu_b = s.nu, t_end = t + s.Tb;

@@ -26,7 +26,9 @@
 // All fields are one-dimensional on the extended grid (N points, N/2 + 1
 // spectral entries). The object owns its work arrays, sized at construction,
 // so no call allocates; the transforms are those of the caller's FFT layer.
-// Input keys read at every call: UCRATIO, BR_THRESH_BR4, ALPHA_BR5, G and H.
+// Gravity and the depth H (h <= 0: infinite) are the extended grid's; the
+// thresholds and the eddy-viscosity factor are the settings, both fixed at
+// construction.
 
 #include <complex>
 #include <cstdint>
@@ -38,12 +40,20 @@
 #include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
 
+// The input keys of breaking models 4 and 5.
+struct breaking_settings {
+  double ucratio = 0.0;        // UCRATIO: psi_x over the local phase speed above which a crest breaks
+  double br_thresh_br4 = 0.0;  // BR_THRESH_BR4: fraction of the crest's psi_x that ends a model-4 region
+  double alpha_br5 = 0.0;      // ALPHA_BR5: factor of model 5's eddy viscosity
+};
+
 class hosm_breaking {
  public:
   hosm_breaking() = default;
   // ext: the one-dimensional extended grid; kx with a zero Nyquist entry
   // for an even point count, k_abs = |kx| (both nxh entries).
-  hosm_breaking(const grid& ext, std::span<const double> kx, std::span<const double> k_abs);
+  hosm_breaking(const grid& ext, std::span<const double> kx, std::span<const double> k_abs,
+                const breaking_settings& settings);
 
   // The term of model 4 for d psi/dt, written into result (N values). eta_t
   // is d eta/dt before any weighting. Without a local peak above 0.001 the
@@ -52,8 +62,8 @@ class hosm_breaking {
                        std::span<const double> eta_x, std::span<const double> psi_x, std::span<const double> eta_t,
                        std::span<double> result);
 
-  // The crests among peaks(1..np) (point numbers) that break: their
-  // positions in the peak list, ascending, in breaking(1..nb).
+  // The crests among peaks(1..np) (point numbers) that break at the ratio
+  // ucratio: their positions in the peak list, ascending, in breaking(1..nb).
   void breaking_onset_check(fft_layer& fft, double ucratio, std::span<const double> eta_ext,
                             std::span<const complex> etah_ext, std::span<const double> eta_x,
                             std::span<const double> psi_x, std::int32_t np, std::span<const std::int32_t> peaks,
@@ -79,6 +89,8 @@ class hosm_breaking {
 
   std::int32_t n_ = 0;      // points
   std::size_t nh_ = 0;      // half-spectrum entries
+  double g_ = 0.0, h_ = 0.0;
+  breaking_settings settings_;
   std::vector<double> kx_, k_abs_;
   std::vector<double> x_ext_;
   // Model 5 state.

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "hosm/taylor_sums.hpp"
-#include "state/config.hpp"
 
 namespace {
 
@@ -125,11 +124,15 @@ std::size_t ext_row(int q, int ny, int ny_ext) {
 
 }  // namespace
 
-hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, std::int32_t order)
-    : fft_(sim.nx, sim.ny, ext.nx, ext.ny),
+hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module_state state, std::int32_t order,
+                   const hosm_rhs_settings& settings)
+    : fft_(fft),
       state_(std::move(state)),
       order_(std::max<std::int32_t>(order, 1)),
       ndim_(sim.ndim),
+      g_(sim.g),
+      ramp_(settings.ramp),
+      breaking_model_(sim.ndim == 1 && (settings.breaking == 4 || settings.breaking == 5) ? settings.breaking : 0),
       n_(std::size_t(sim.n)),
       nh_(std::size_t(sim.nxh * sim.ny)),
       n_ext_(std::size_t(ext.n)),
@@ -155,7 +158,7 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   const std::size_t M = std::size_t(order_);
   // One-dimensional grids keep what the breaking models need at any order.
   const bool one_d = ndim_ == 1;
-  if (one_d) breaking_ = hosm_breaking(ext, state_.hosm_kx, state_.hosm_k_abs);
+  if (one_d) breaking_ = hosm_breaking(ext, state_.hosm_kx, state_.hosm_k_abs, settings.breaking_terms);
   ws_.etah.resize(nh_);
   ws_.psih.resize(nh_);
   ws_.eta_t_h.resize(nh_);
@@ -167,7 +170,7 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, st
   // Over a bathymetry even the linear vertical velocity is formed on the
   // extended grid.
   const bool vardepth = state_.hosm_vardepth != 0;
-  if (vardepth) vardepth_ = hosm_vardepth(ext, state_, order_);
+  if (vardepth) vardepth_ = hosm_vardepth(ext, state_, order_, settings.mb);
   if (vardepth || state_.hosm_use_influx) ws_.w1_h.resize(nh_);
   if (state_.hosm_use_influx) ws_.w1.resize(n_);
   if (M >= 3) ws_.phih.resize((M - 2) * nh_ext_);
@@ -590,7 +593,7 @@ void hosm_rhs::add_influx_terms(double t, std::span<const double> eta, std::span
   // eta_t and psi_t hold the weighted, restricted nonlinear terms, ws_.w1
   // the linear vertical velocity: add the linear parts, damp towards calm
   // water at the periodic end and feed the source in at the influx point.
-  const double g = config().G;
+  const double g = g_;
   const double s2 = 2.0 * influx_source(t, state_.hosm_infl_time, state_.hosm_infl_signal);
   const double* damping = state_.hosm_infl_damping.data();
   const double* shape = state_.hosm_infl_shape.data();
@@ -602,10 +605,9 @@ void hosm_rhs::add_influx_terms(double t, std::span<const double> eta, std::span
 
 void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double> psi,
                    std::span<double> eta_t, std::span<double> psi_t, std::int32_t M) {
-  const config_state& cfg = config();
-  const double g = cfg.G;
+  const double g = g_;
   M = std::clamp<std::int32_t>(M, 1, order_);
-  const std::int32_t breaking_model = ndim_ == 1 && (cfg.BREAKING == 4 || cfg.BREAKING == 5) ? cfg.BREAKING : 0;
+  const std::int32_t breaking_model = breaking_model_;
   const bool influx = state_.hosm_use_influx;
   const bool vardepth = state_.hosm_vardepth != 0;
 
@@ -673,7 +675,7 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
     add_influx_terms(t, eta, psi, eta_t, psi_t);
     return;
   }
-  const double r = ramp_factor(t, cfg.TA, cfg.NA);
+  const double r = ramp_factor(t, ramp_.ta, ramp_.na);
   // The ramp and the linear vertical velocity in one pass over eta's modes.
   complex* eta_t_h = ws_.eta_t_h.data();
   const complex* psih = ws_.psih.data();

@@ -35,10 +35,13 @@
 // peak rings at the cut-off wavenumber over the whole domain; weighted first,
 // the peak is gone before the restriction.
 //
-// An object owns every array a call needs (the wavenumber arrays that the
-// model constructor fills, and a workspace of pre-sized buffers), so a call
-// allocates nothing and makes no transform plan. Not reentrant: one call at
-// a time per object, and the FFT layer is shared.
+// Gravity g is the simulation grid's; the ramp, the breaking model and the
+// variable-depth bed condition come with the settings. The transforms are
+// those of the run's FFT layer, handed in and shared. An object owns every
+// array a call needs (the wavenumber arrays that the model constructor
+// fills, and a workspace of pre-sized buffers), so a call allocates nothing
+// and makes no transform plan. Not reentrant: one call at a time per object,
+// and none on the layer meanwhile.
 
 #include <array>
 #include <complex>
@@ -55,10 +58,26 @@
 #include "numerics/grid.hpp"
 
 
+// The start-up ramp of the nonlinear terms (input keys TA, NA).
+struct hosm_ramp {
+  double ta = 0.0;       // TA: its duration (s); 0 or less: no ramp
+  std::int32_t na = 0;   // NA: the exponent
+};
+
+// What the right-hand side takes from the input.
+struct hosm_rhs_settings {
+  hosm_ramp ramp;
+  std::int32_t breaking = 0;          // BREAKING: 4 or 5 adds that breaking model on one-dimensional grids
+  breaking_settings breaking_terms;   // UCRATIO, BR_THRESH_BR4, ALPHA_BR5: the models' thresholds and factor
+  std::int32_t mb = 0;                // MB: the bed condition's order (first variable-depth formulation)
+};
+
 class hosm_rhs {
  public:
-  // order: the largest M a call may ask for (the model's order).
-  hosm_rhs(const grid& sim, const grid& ext, hosm_module_state state, std::int32_t order);
+  // fft: the layer of the two grids, which must outlive the object; order:
+  // the largest M a call may ask for (the model's order).
+  hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module_state state, std::int32_t order,
+           const hosm_rhs_settings& settings);
 
   // Time derivatives at time t. eta and psi are (nx, ny) fields on the
   // simulation grid; eta_t and psi_t are overwritten. 1 <= M <= order.
@@ -88,7 +107,7 @@ class hosm_rhs {
                    std::span<double> n_eta, std::span<double> n_psi, std::int32_t M);
 
   // Start-up weight of the nonlinear terms at time t from TA and NA:
-  // 1 - exp(-(|t|/TA)^NA) while TA > 0 and |t| < TA, else 1.
+  // 1 - exp(-(|t|/TA)^NA) while TA > 0 and |t| < TA, else 1 (hosm_ramp).
   static double ramp_factor(double t, double ta, std::int32_t na);
   // The influx source at time t: linear between the samples that bracket t,
   // the first or last sample's value before or after them.
@@ -131,12 +150,15 @@ class hosm_rhs {
   void add_influx_terms(double t, std::span<const double> eta, std::span<const double> psi,
                         std::span<double> eta_t, std::span<double> psi_t);
 
-  fft_layer fft_;
+  fft_layer& fft_;
   hosm_module_state state_;
   hosm_breaking breaking_;
   hosm_vardepth vardepth_;
   std::int32_t order_;
   std::int32_t ndim_;
+  double g_;
+  hosm_ramp ramp_;
+  std::int32_t breaking_model_;  // 4, 5 or 0 for none
   std::size_t n_, nh_;          // simulation grid: points, half-spectrum entries
   std::size_t n_ext_, nh_ext_;  // extended grid
   // Vertical-derivative multipliers of the extended half spectrum, n = 1..order:

@@ -5,7 +5,6 @@
 
 #include "hosm/hosm_module_state.hpp"
 #include "hosm/taylor_sums.hpp"
-#include "state/config.hpp"
 
 namespace {
 
@@ -30,7 +29,8 @@ std::vector<double> product(const std::vector<double>& a, const std::vector<doub
 
 }  // namespace
 
-hosm_vardepth::hosm_vardepth(const grid& ext, const hosm_module_state& state, std::int32_t order)
+hosm_vardepth::hosm_vardepth(const grid& ext, const hosm_module_state& state, std::int32_t order,
+                             std::int32_t mb)
     : formulation_(state.hosm_vardepth),
       order_(std::max<std::int32_t>(order, 1)),
       ne_(std::size_t(ext.n)),
@@ -69,7 +69,7 @@ hosm_vardepth::hosm_vardepth(const grid& ext, const hosm_module_state& state, st
       if (n % 2 == 1) bottom_dz_[n - 1] = product(sech_, kn[n]);
     }
     bh_ = fftw_array<complex>(M * nh_);
-    prepare_bed_terms(config().MB);
+    prepare_bed_terms(mb);
   } else {
     dz2_.resize(M);
     for (std::size_t n = 1; n <= M; ++n) dz2_[n - 1] = n % 2 == 1 ? kn[n - 1] : kn[n];
@@ -109,7 +109,6 @@ void hosm_vardepth::prepare_bed_terms(std::int32_t mb) {
 }
 
 void hosm_vardepth::hosm_vardepth1_terms(fft_layer& fft, std::span<const complex> ah, std::span<complex> bh) {
-  if (config().MB != mb_) prepare_bed_terms(config().MB);
   std::fill(bh.begin(), bh.end(), complex(0.0, 0.0));
   const std::size_t mb = std::size_t(std::max<std::int32_t>(mb_, 0));
   double* acc = acc_.data();

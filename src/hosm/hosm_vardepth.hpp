@@ -11,8 +11,8 @@
 // the condition of no flow through the bed z = -h(x). That condition is
 // expanded about z = -h0 in powers of the bed height delta = h0 - h(x):
 //   dphi/dz = sum_{n=1..MB} d/dx (delta^n/n! d^(n-1)/dz^(n-1) dphi/dx)  at z = -h0,
-// and its terms of orders 1 to MB (input key MB, read at every call; 0 or
-// less gives no bottom modes) are solved for B order by order in delta:
+// and its terms of orders 1 to MB (input key MB; 0 or less gives no bottom
+// modes) are solved for B order by order in delta:
 //   B = sum_{m=1..MB} b_m,
 //   b_m = [m odd] i F(delta^m/m! F^-1(i k^m sech(k h0) A))
 //         + sum_{j=1..m-1} i F(delta^j/j! F^-1(C_j b_(m-j))),
@@ -48,8 +48,7 @@
 // spectrum, so i k is the x derivative. Nothing is filtered between orders.
 //
 // The object owns pre-sized work arrays and the multipliers built once from
-// the module state, so a call allocates nothing (a changed MB rebuilds the
-// bed-condition multipliers once). Not reentrant.
+// the module state and MB, so a call allocates nothing. Not reentrant.
 
 #include <complex>
 #include <cstdint>
@@ -67,8 +66,9 @@ class hosm_vardepth {
  public:
   hosm_vardepth() = default;
   // For the formulation state.hosm_vardepth (1 or 2) on the extended grid,
-  // orders up to order.
-  hosm_vardepth(const grid& ext, const hosm_module_state& state, std::int32_t order);
+  // orders up to order; mb: the order in delta of the first formulation's
+  // bed condition (MB).
+  hosm_vardepth(const grid& ext, const hosm_module_state& state, std::int32_t order, std::int32_t mb);
 
   // w_order: M fields (nx_ext), field m-1 of order m; 1 <= M <= order.
   void vertical_velocity_vardepth1(fft_layer& fft, std::span<const double> eta_ext,
@@ -99,9 +99,9 @@ class hosm_vardepth {
   // n, |k|^n for even n) and bottom-mode ones (|k|^n sech(|k| h0), odd n),
   // n = 1..order.
   std::vector<std::vector<double>> surface_dz_, bottom_dz_;
-  // Bed condition up to the prepared MB: k^m sech(k h0) (odd m), the real
-  // factor of C_j / i, and delta^m/m! at each point.
-  std::int32_t mb_ = -1;
+  // Bed condition up to MB: k^m sech(k h0) (odd m), the real factor of
+  // C_j / i, and delta^m/m! at each point.
+  std::int32_t mb_ = 0;
   std::vector<std::vector<double>> bed_a_, bed_c_, delta_pow_;
 
   // Second formulation: the multiplier of the n-th derivative, k^(n-1) for

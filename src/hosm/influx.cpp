@@ -4,15 +4,14 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "frame/io.hpp"
-#include "hosm/data_pairs.hpp"
 #include "hosm/wavenumber_iteration.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_any_length.hpp"
 #include "numerics/interpolation.hpp"
-#include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -20,8 +19,6 @@ constexpr double pi = 3.141592653589793;
 // Largest difference between a sample step and the first step that still
 // counts as an equal step (1e-5 s in single precision).
 constexpr double step_tolerance = 9.999999747378752e-06;
-
-constexpr int listing = io::output_unit;
 
 // First index of the grid coordinate nearest to v.
 std::int64_t nearest_point(const std::vector<double>& x, double v) {
@@ -54,51 +51,51 @@ std::vector<double> mirrored_window(std::int64_t n, std::int64_t m, Rise rise) {
 
 }  // namespace
 
-influx::influx(const grid& sim) {
-  const config_state& c = config();
+std::vector<message_line> influx_series_faults(const data_pairs& series, std::string_view file, double tmax) {
+  const std::int64_t n = static_cast<std::int64_t>(series.size());
+  if (n < 2)
+    return {listing_free("The influxing file ", file, " holds", n, " data lines; the time series needs at least two.")};
+  const std::vector<double>& time = series.first;
+  for (std::size_t i = 1; i < time.size(); ++i)
+    if (!(time[i] > time[i - 1]))
+      return {listing_free("Times in the influxing file ", file, " must increase: line", series.line[i], " has t =",
+                           time[i], " after t =", time[i - 1], ".")};
+
+  // The series must cover every model time, from 0 to TMAX.
+  const double t_last = time.back();
+  if (tmax > t_last)
+    return {listing_free("tmax = ", tmax), listing_free("maximum time in", file, " is", t_last),
+            listing_free("Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.")};
+  const double t_begin = std::min(0.0, tmax), t_end = std::max(0.0, tmax);
+  if (time.front() > t_begin || t_last < t_end)
+    return {listing_free("The influxing file ", file, " covers t =", time.front(), " to", t_last,
+                         " but the simulation runs from t =", t_begin, " to", t_end, "."),
+            listing_free("Simulation time must lie within the times of the influxing file.")};
+  return {};
+}
+
+influx::influx(const grid& sim, const influx_settings& settings) : g_(sim.g) {
   nx = sim.nx;
   dx = sim.dx;
   lx = sim.lx;
   x = sim.get_x_vector();
-  x_influx = c.INFLUX_POS > 0.0 ? c.INFLUX_POS : 0.5 * lx;
-  damping_length = c.DAMPING_LENGTH > 0.0 ? c.DAMPING_LENGTH : 0.125 * lx;
-  nladjust_length = c.NLADJUST_LENGTH > 0.0 ? c.NLADJUST_LENGTH : 0.125 * lx;
-
-  const std::string file(c.INFLUX_FILE.trim_blanks());
+  const std::string& file = settings.file;
   data_pairs series = read_data_pairs(file);
+  std::vector<message_line> faults = influx_series_faults(series, file, settings.tmax);
+  if (!faults.empty()) throw run_error(std::move(faults));
+  take_series(std::move(series));
+  taper(file);
+  place_zones(settings);
+}
+
+void influx::take_series(data_pairs&& series) {
   n_time = static_cast<std::int64_t>(series.size());
-  if (n_time < 2) {
-    io::write_free(listing, "The influxing file ", file, " holds", n_time,
-                   " data lines; the time series needs at least two.");
-    error_stop();
-  }
   time = std::move(series.first);
   elevation = std::move(series.second);
-  for (std::size_t i = 1; i < time.size(); ++i)
-    if (!(time[i] > time[i - 1])) {
-      io::write_free(listing, "Times in the influxing file ", file, " must increase: line", series.line[i],
-                     " has t =", time[i], " after t =", time[i - 1], ".");
-      error_stop();
-    }
-
-  // The series must cover every model time, from 0 to TMAX.
-  const double t_last = time.back();
-  if (c.TMAX > t_last) {
-    io::write_free(listing, "tmax = ", c.TMAX);
-    io::write_free(listing, "maximum time in", file, " is", t_last);
-    io::write_free(listing, "Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.");
-    error_stop();
-  }
-  const double t_begin = std::min(0.0, c.TMAX), t_end = std::max(0.0, c.TMAX);
-  if (time.front() > t_begin || t_last < t_end) {
-    io::write_free(listing, "The influxing file ", file, " covers t =", time.front(), " to", t_last,
-                   " but the simulation runs from t =", t_begin, " to", t_end, ".");
-    io::write_free(listing, "Simulation time must lie within the times of the influxing file.");
-    error_stop();
-  }
 
   // Equal steps: one step off by more than the tolerance resamples the
   // whole series.
+  const double t_last = time.back();
   dt = time[1] - time[0];
   for (std::size_t i = 1; i + 1 < time.size(); ++i) {
     if (std::abs(time[i + 1] - dt - time[i]) <= step_tolerance) continue;
@@ -121,35 +118,41 @@ influx::influx(const grid& sim) {
   domega = 2.0 * pi / dt / static_cast<double>(n_time);
   omega.resize(static_cast<std::size_t>(n_freq));
   for (std::size_t i = 0; i < omega.size(); ++i) omega[i] = static_cast<double>(i) * domega;
+}
 
+void influx::taper(std::string_view file) {
   spectrum = fft_r2c_1d_any(elevation);
   // Elevations near the largest double overflow the mean or the transform;
   // a spectrum that is not a number has no peak either, for another reason.
   const auto finite = [](complex s) { return std::isfinite(std::abs(s)); };
   if (!std::all_of(spectrum.begin(), spectrum.end(), finite)) {
-    io::write_free(listing, "The elevation in the influxing file ", file, " is too large to transform.");
-    error_stop();
+    throw run_error(listing_free("The elevation in the influxing file ", file, " is too large to transform."));
   }
   const std::size_t first_peak = peak_line(spectrum);
   if (first_peak == 0) {
-    io::write_free(listing, "The elevation in the influxing file ", file,
-                   " does not vary, so the series has no peak frequency.");
-    error_stop();
+    throw run_error(listing_free("The elevation in the influxing file ", file,
+                                 " does not vary, so the series has no peak frequency."));
   }
   omega_peak = omega[first_peak];
 
   // Taper both ends over five peak periods (m samples).
   const double five_periods = 31.41592653589793 / omega_peak / dt;
   if (!(five_periods < static_cast<double>(n_time + 1))) {
-    io::write_free(listing, "The influxing time series in ", file, " lasts", static_cast<double>(n_time) * dt,
-                   " s, less than the five peak periods of", five_periods * dt, " s over which its ends are tapered.");
-    error_stop();
+    throw run_error(listing_free("The influxing time series in ", file, " lasts", static_cast<double>(n_time) * dt,
+                                 " s, less than the five peak periods of", five_periods * dt,
+                                 " s over which its ends are tapered."));
   }
   const std::vector<double> w = cos_window(n_time, static_cast<std::int64_t>(five_periods));
   for (std::size_t i = 0; i < elevation.size(); ++i) elevation[i] *= w[i];
 
   spectrum = fft_r2c_1d_any(elevation);
   omega_peak = omega[peak_line(spectrum)];
+}
+
+void influx::place_zones(const influx_settings& settings) {
+  x_influx = settings.position > 0.0 ? settings.position : 0.5 * lx;
+  damping_length = settings.damping_length > 0.0 ? settings.damping_length : 0.125 * lx;
+  nladjust_length = settings.nladjust_length > 0.0 ? settings.nladjust_length : 0.125 * lx;
 
   i_influx = nearest_point(x, x_influx);
   x_influx = x[static_cast<std::size_t>(i_influx)];
@@ -164,10 +167,10 @@ influx::influx(const grid& sim) {
 
   // The ramp spans i_nladjust + 1 points on each side of the influx point.
   if (i_influx - i_nladjust - 1 < 0 || i_influx + i_nladjust + 1 > nx - 1) {
-    io::write_free(listing, "The nonlinear adjustment zone of length", nladjust_length,
-                   " around the influx point at x =", x_influx, " reaches beyond the domain of length", lx, ".");
-    io::write_free(listing, "Check 'influx_pos' and 'nladjust_length' in input file.");
-    error_stop();
+    throw run_error({listing_free("The nonlinear adjustment zone of length", nladjust_length,
+                                  " around the influx point at x =", x_influx, " reaches beyond the domain of length", lx,
+                                  "."),
+                     listing_free("Check 'influx_pos' and 'nladjust_length' in input file.")});
   }
 }
 
@@ -210,7 +213,7 @@ std::vector<double> influx::influx_indicator() const {
 }
 
 std::vector<double> influx::source_series(double h) const {
-  const double g = config().G;
+  const double g = g_;
   std::vector<complex> s = spectrum;
   // Group velocity of each line; the mean line moves at the long-wave speed.
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -221,7 +224,7 @@ std::vector<double> influx::source_series(double h) const {
     } else if (i == 0) {
       cg = std::sqrt(h * g);
     } else {
-      const double f = omega_to_k(w, h) * h;
+      const double f = omega_to_k(w, h, g) * h;
       const double t = std::tanh(f);
       cg = f < 20.0 ? (t + f / (std::cosh(f) * std::cosh(f))) * g / (2.0 * w) : t * g / (2.0 * w);
     }
@@ -234,7 +237,7 @@ std::vector<double> influx::source_series(double h) const {
   return q;
 }
 
-double influx::omega_to_k(double omega, double h) { return wavenumber_iteration(omega, h, config().G); }
+double influx::omega_to_k(double omega, double h, double g) { return wavenumber_iteration(omega, h, g); }
 
 std::vector<double> influx::cos_window(std::int64_t n, std::int64_t m) {
   return mirrored_window(n, m, [m](std::int64_t i) {

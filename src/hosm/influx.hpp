@@ -18,33 +18,57 @@
 //    periodic end of the domain and 0 beyond the damping length from it.
 //
 // Set-up (constructor): the series is read (see hosm/data_pairs.hpp for the
-// line format), checked to cover the simulation's times, resampled to an
-// equal step when a step differs from the first by more than 1e-5 s, freed
-// of its mean and tapered over five peak periods at each end. The influx
-// position and the two lengths (input keys INFLUX_POS, DAMPING_LENGTH,
+// line format), checked (influx_series_faults: two samples at least, rising
+// times that cover the simulation's), resampled to an equal step when a
+// step differs from the first by more than 1e-5 s, freed of its mean and
+// tapered over five peak periods at each end (refused when it is too large
+// to transform, does not vary or is shorter than that). The influx position
+// and the two lengths (input keys INFLUX_POS, DAMPING_LENGTH,
 // NLADJUST_LENGTH; values not above 0 select 0.5 lx, 0.125 lx, 0.125 lx)
-// are snapped to grid coordinates and reported on the console.
+// are snapped to grid coordinates and reported on the console; the
+// nonlinear adjustment zone must fit in the domain.
 //
 // Grid indices are 0-based: grid point i lies at x = i dx, so a length
 // snapped to grid point i spans i grid spacings. Profiles have nx values
 // (the influx boundary works along x; the grid is one-dimensional).
 //
-// Errors in the file or in the settings print their lines on unit 6 and stop
-// the run (error_stop); unreadable files end it with an I/O error report.
+// Errors in the file or in the settings stop the run with their message
+// lines for unit 6 (a run_error, the error stop); unreadable files end it
+// with an I/O error report.
 
 #include <complex>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "hosm/data_pairs.hpp"
 #include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
+#include "state/run_error.hpp"
+
+// The input keys of the wavemaker.
+struct influx_settings {
+  std::string file;              // INFLUX_FILE, blanks trimmed: the elevation series
+  double position = -1.0;        // INFLUX_POS (m); not above 0: 0.5 lx
+  double damping_length = -1.0;  // DAMPING_LENGTH (m); not above 0: 0.125 lx
+  double nladjust_length = -1.0; // NLADJUST_LENGTH (m); not above 0: 0.125 lx
+  double tmax = 0.0;             // TMAX (s): the run's end, before its start for a backward run
+};
+
+// What is wrong with the series read from `file` for a run from t = 0 to
+// tmax (before 0 when tmax is negative): the message lines that stop the run,
+// none when the series will do. The first fault found is told: fewer than
+// two samples, a time not later than the one before, a tmax beyond the last
+// time, times that do not cover the run.
+std::vector<message_line> influx_series_faults(const data_pairs& series, std::string_view file, double tmax);
 
 class influx {
  public:
-  // Reads INFLUX_FILE and places the influx point and the zones on the
-  // grid. Reads the input keys TMAX, G (through source_series) and the
-  // three position keys.
-  explicit influx(const grid& sim);
+  // Reads the series file, checks it, conditions it and places the influx
+  // point and the zones on the grid; gravity (of source_series) is the
+  // grid's.
+  influx(const grid& sim, const influx_settings& settings);
 
   std::vector<double> damping_profile() const;
   // The ramp at the grid points (nx values).
@@ -68,9 +92,9 @@ class influx {
   std::vector<double> source_series(double h) const;
   std::vector<double> influx_indicator() const;
 
-  // Wavenumber of omega over the depth h with the input key G (see
-  // hosm/wavenumber_iteration.hpp); h <= 0 gives omega^2 / G.
-  static double omega_to_k(double omega, double h);
+  // Wavenumber of omega over the depth h under gravity g (see
+  // hosm/wavenumber_iteration.hpp); h <= 0 gives omega^2 / g.
+  static double omega_to_k(double omega, double h, double g);
   // n ones; when m > 0 a raised-cosine rise w[i] = (1 + cos((i/m - 1) pi))/2
   // over i = 0..m-1 (w[0] = 0), mirrored about point 0 in the periodic sense
   // (w[n - i] = w[i], i = 1..m-1). Entries that would lie outside the n
@@ -101,6 +125,13 @@ class influx {
   double omega_peak = 0.0;          // angular frequency of the largest line of the tapered series
 
  private:
+  double g_ = 0.0;
+  // The set-up's steps after the check: the series at equal steps and
+  // without its mean, with the angular frequencies of its lines; its peak
+  // frequency and taper; the influx point and the zones on the grid.
+  void take_series(data_pairs&& series);
+  void taper(std::string_view file);
+  void place_zones(const influx_settings& settings);
   // The ramp at n points x_i = i lx / n over the domain.
   std::vector<double> ramp_at(const std::vector<double>& xs) const;
 };

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/io.hpp"
-#include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -111,21 +109,18 @@ double zero_crossing_position(double x1, double x2, double f1, double f2) {
 }
 
 breaking_scales breaking_eddy_viscosity(std::span<const double> x_in, std::span<const double> eta,
-                                        std::int32_t i1, std::int32_t i2, std::int32_t i3, std::int32_t i4) {
+                                        std::int32_t i1, std::int32_t i2, std::int32_t i3, std::int32_t i4,
+                                        double g, double h, double alpha_br5) {
   const points x{x_in}, e{eta};
   const std::int32_t n = e.size();
   if (n < 2 || x.size() != n) {
-    io::write_free(io::output_unit, "breaking_eddy_viscosity:", x.size(), " positions for", n,
-                   " elevations; both need the same count of 2 or more.");
-    error_stop();
+    throw run_error(listing_free("breaking_eddy_viscosity:", x.size(), " positions for", n,
+                                 " elevations; both need the same count of 2 or more."));
   }
   for (std::int32_t i : {i1, i2, i3, i4})
     if (i < 1 || i > n) {
-      io::write_free(io::output_unit, "breaking_eddy_viscosity: crossing index", i, " outside the points 1 to", n,
-                     ".");
-      error_stop();
+      throw run_error(listing_free("breaking_eddy_viscosity: crossing index", i, " outside the points 1 to", n, "."));
     }
-  const config_state& cfg = config();
   const double L = x(2) + x(n);
 
   const double t1 = trough_depth(e, i1, i2), t2 = trough_depth(e, i3, i4);
@@ -149,12 +144,12 @@ breaking_scales breaking_eddy_viscosity(std::span<const double> x_in, std::span<
   if (crest_offset < 0.0) crest_offset += L;
 
   const double k = M_PI / o;
-  const double omega = cfg.H <= 0.0 ? std::sqrt(cfg.G * k) : std::sqrt(cfg.G * k * std::tanh(k * cfg.H));
+  const double omega = h <= 0.0 ? std::sqrt(g * k) : std::sqrt(g * k * std::tanh(k * h));
   const double s = (t1 + t2 + 2.0 * e(c)) * 0.25 * k;
   breaking_scales r;
   r.Hb = std::max((0.87 * crest_offset / o - 0.30000001192092896) / k, 0.0);
   r.Lb = std::max((24.3 * s - 1.5) / k, 0.0);
   r.Tb = (18.4 * s + 1.399999976158142) / omega;
-  r.nu = cfg.ALPHA_BR5 * r.Lb * r.Hb / r.Tb;
+  r.nu = alpha_br5 * r.Lb * r.Hb / r.Tb;
   return r;
 }

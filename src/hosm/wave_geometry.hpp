@@ -31,7 +31,7 @@ void find_crest_regions(std::span<const double> eta, std::int32_t& count, std::s
                         std::span<std::int32_t> down, std::span<std::int32_t> crest);
 
 // Scales of one breaking crest: length Lb, duration Tb, height Hb and the
-// eddy viscosity nu = ALPHA_BR5 Lb Hb / Tb.
+// eddy viscosity nu = alpha_br5 Lb Hb / Tb.
 struct breaking_scales {
   double Lb = 0.0, Tb = 0.0, Hb = 0.0, nu = 0.0;
 };
@@ -45,11 +45,13 @@ struct breaking_scales {
 //   Hb = max((0.87 (x_c - z1)/o - 0.3)/k, 0)
 //   Lb = max((24.3 s - 1.5)/k, 0)
 //   Tb = (18.4 s + 1.4)/omega(k)
-// with omega over the depth H (deep water for H <= 0) and G, H, ALPHA_BR5 the
-// input keys. x_c - z1 is taken along the wave, so across the periodic end
-// too. Every index must lie in 1..N (N >= 2); another value stops the run.
+// with omega of gravity g over the depth h (deep water for h <= 0) and
+// alpha_br5 the factor of the viscosity (input key ALPHA_BR5). x_c - z1 is
+// taken along the wave, so across the periodic end too. Every index must lie
+// in 1..N (N >= 2); another value stops the run.
 breaking_scales breaking_eddy_viscosity(std::span<const double> x, std::span<const double> eta,
-                                        std::int32_t i1, std::int32_t i2, std::int32_t i3, std::int32_t i4);
+                                        std::int32_t i1, std::int32_t i2, std::int32_t i3, std::int32_t i4,
+                                        double g, double h, double alpha_br5);
 
 // The zero of the straight line through (x1, f1) and (x2, f2).
 double zero_crossing_position(double x1, double x2, double f1, double f2);

@@ -5,29 +5,23 @@
 #include <utility>
 
 #include "frame/io.hpp"
-#include "hosm/depth.hpp"
-#include "hosm/influx.hpp"
 #include "hosm/wave_geometry.hpp"
 #include "numerics/ode_solver_factory.hpp"
-#include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 #include "state/stop_signal.hpp"
 
 namespace {
 
-[[noreturn]] void stop_with(const std::string& line) {
-  io::write_record(io::output_unit, line);
-  error_stop();
-}
+[[noreturn]] void stop_with(std::string line) { throw run_error(listing_record(std::move(line))); }
 
 // The influx profiles and source, and the bathymetry with what its
 // formulation needs; the influx and depth objects live only while they are
 // copied.
 void fill_boundary_state(hosm_module_state& state, const grid& sim, const grid& ext, bool influx_on,
-                         std::int32_t vardepth, std::optional<double> omp) {
+                         std::int32_t vardepth, std::optional<double> omp, const hosm_settings& settings) {
   std::optional<influx> inf;
   if (influx_on) {
-    inf.emplace(sim);
+    inf.emplace(sim, settings.influx);
     state.hosm_infl_ramp = inf->nonlinear_ramp();
     state.hosm_infl_ramp_ext = inf->nonlinear_ramp(ext);
     state.hosm_infl_damping = inf->damping_profile();
@@ -36,13 +30,13 @@ void fill_boundary_state(hosm_module_state& state, const grid& sim, const grid& 
   }
   std::optional<depth> dep;
   if (vardepth != 0) {
-    dep.emplace(sim, ext);
+    dep.emplace(sim, ext, settings.depth);
     state.hosm_depth_ext = dep->h_ext;
   }
   if (influx_on) {
     // The source radiates waves of the recorded elevation into the depth at
     // the influx point.
-    const double h = dep ? dep->h[std::size_t(inf->i_influx)] : config().H;
+    const double h = dep ? dep->h[std::size_t(inf->i_influx)] : sim.h;
     state.hosm_infl_signal = inf->source_series(h);
   }
   if (vardepth == 1) {
@@ -88,11 +82,11 @@ void fill_boundary_state(hosm_module_state& state, const grid& sim, const grid& 
 
 }  // namespace
 
-wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t order,
+wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, fft_layer& fft, std::int32_t order,
                                  std::span<const double> eta0, std::span<const double> psi0,
                                  std::string_view odesolver, double abst, double relt, double dt,
                                  std::int32_t breaking, std::optional<bool> use_influx,
-                                 std::int32_t vardepth, std::optional<double> omp) {
+                                 std::int32_t vardepth, std::optional<double> omp, const hosm_settings& settings) {
   init_base(sim, ext);
   const bool influx_on = use_influx.value_or(false);
 
@@ -115,8 +109,9 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
   hosm_module_state state = make_hosm_module_state(ext);
   state.hosm_use_influx = influx_on;
   state.hosm_vardepth = vardepth;
-  fill_boundary_state(state, sim, ext, influx_on, vardepth, omp);
-  rhs_ = std::make_unique<hosm_rhs>(sim, ext, std::move(state), order);
+  fill_boundary_state(state, sim, ext, influx_on, vardepth, omp, settings);
+  rhs_ = std::make_unique<hosm_rhs>(sim, ext, fft, std::move(state), order,
+                                    hosm_rhs_settings{settings.ramp, breaking, settings.breaking, settings.mb});
   call_count_ = std::make_unique<std::int64_t>(0);
 
   M = order;
@@ -146,7 +141,7 @@ wave_model_hosm::wave_model_hosm(const grid& sim, const grid& ext, std::int32_t 
   };
 
   solver_ = make_ode_solver(odesolver, 2 * n(), std::move(callback), relt, abst,
-                            {dt, sim, breaking, [this] { return energy(); }});
+                            {dt, sim, rhs_->transforms(), breaking, settings.filter, [this] { return energy(); }});
   if (!solver_) stop_with(io::free_line(": Invalid choice of odesolver in wave_model_hosm::constructor."));
 }
 

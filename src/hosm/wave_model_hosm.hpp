@@ -9,7 +9,9 @@
 // the influx wavemaker (hosm/influx.hpp: waves fed in at one grid point from
 // the series of INFLUX_FILE, damped at the periodic end) and a bathymetry
 // read from BATHYMETRY_FILE (hosm/depth.hpp) in one of two formulations
-// (hosm/hosm_vardepth.hpp).
+// (hosm/hosm_vardepth.hpp). Gravity and the constant depth are the grids';
+// the input keys the model needs besides its arguments come in a
+// hosm_settings record.
 //
 // The state lives packed as the integrator sees it, y = [eta; psi] and
 // yp = [eta_t; psi_t] (x fastest), so a step hands it over without copies.
@@ -19,7 +21,8 @@
 // cached until the next step.
 //
 // Each model owns its right-hand side with its workspace, so several models
-// may coexist; calls on one model are not reentrant.
+// may coexist; its transforms are those of the FFT layer it is given, which
+// must outlive it. Calls on one model are not reentrant.
 
 #include <cstdint>
 #include <memory>
@@ -28,28 +31,44 @@
 #include <string_view>
 #include <vector>
 
+#include "hosm/depth.hpp"
+#include "hosm/hosm_breaking.hpp"
 #include "hosm/hosm_rhs.hpp"
+#include "hosm/influx.hpp"
 #include "models/wave_model.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/ode_solver.hpp"
+#include "numerics/ode_solver_rkf45step.hpp"
+
+// The input keys of the model besides those of its arguments.
+struct hosm_settings {
+  hosm_ramp ramp;              // TA, NA
+  breaking_settings breaking;  // UCRATIO, BR_THRESH_BR4, ALPHA_BR5 (breaking models 4 and 5)
+  std::int32_t mb = 0;         // MB (first variable-depth formulation)
+  influx_settings influx;      // with the influx boundary
+  depth_settings depth;        // over a bathymetry
+  breaking_filter filter;      // FC, KPJ, BETA_1, BETA_2, ENERGY_PUMPING (fixed-step integrator, breaking 1 and 2)
+};
 
 class wave_model_hosm final : public wave_model {
  public:
-  // eta0, psi0: initial fields (nx, ny). odesolver: "ode113", "rkf45" or
-  // "rkf45_step" (trailing blanks ignored); abst, relt: the adaptive
-  // integrators' tolerances; dt: the fixed step. breaking 1 and 2 are the
-  // fixed-step integrator's filters, 3 changes nothing, 4 and 5 are the
-  // breaking models of the right-hand side (one-dimensional grids only; a
-  // two-dimensional grid stops the run with a message). use_influx: the
-  // influx boundary (absent: off). vardepth: 0 constant depth, 1 or 2 the
-  // bathymetry's formulation; the second needs an angular frequency for its
-  // weights, the influx series' peak or else omp (absent: the run stops), and
-  // over a bed that the waves of that frequency cannot tell from a flat one
-  // runs the constant-depth recursion over the bed's depth (hosm/depth.hpp).
-  wave_model_hosm(const grid& sim, const grid& ext, std::int32_t M, std::span<const double> eta0,
-                  std::span<const double> psi0, std::string_view odesolver, double abst, double relt,
-                  double dt, std::int32_t breaking, std::optional<bool> use_influx, std::int32_t vardepth,
-                  std::optional<double> omp);
+  // fft: the layer of the two grids. eta0, psi0: initial fields (nx, ny).
+  // odesolver: "ode113", "rkf45" or "rkf45_step" (trailing blanks ignored);
+  // abst, relt: the adaptive integrators' tolerances; dt: the fixed step.
+  // breaking 1 and 2 are the fixed-step integrator's filters, 3 changes
+  // nothing, 4 and 5 are the breaking models of the right-hand side
+  // (one-dimensional grids only; a two-dimensional grid stops the run with a
+  // message). use_influx: the influx boundary (absent: off). vardepth: 0
+  // constant depth, 1 or 2 the bathymetry's formulation; the second needs an
+  // angular frequency for its weights, the influx series' peak or else omp
+  // (absent: the run stops), and over a bed that the waves of that frequency
+  // cannot tell from a flat one runs the constant-depth recursion over the
+  // bed's depth (hosm/depth.hpp).
+  wave_model_hosm(const grid& sim, const grid& ext, fft_layer& fft, std::int32_t M,
+                  std::span<const double> eta0, std::span<const double> psi0, std::string_view odesolver,
+                  double abst, double relt, double dt, std::int32_t breaking, std::optional<bool> use_influx,
+                  std::int32_t vardepth, std::optional<double> omp, const hosm_settings& settings);
   ~wave_model_hosm() override;
   wave_model_hosm(wave_model_hosm&&) noexcept;
   wave_model_hosm& operator=(wave_model_hosm&&) noexcept;

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "frame/io.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 double wavenumber_iteration(double omega, double h, double g) {
   const double w = std::abs(omega);
@@ -22,6 +21,5 @@ double wavenumber_iteration(double omega, double h, double g) {
     if (std::abs((k_new - k) / k) < tolerance) return k;
     k = k_new;
   }
-  io::write_free(io::output_unit, "The wavenumber iteration does not converge for omega =", omega, " and h =", h, ".");
-  error_stop();
+  throw run_error(listing_free("The wavenumber iteration does not converge for omega =", omega, " and h =", h, "."));
 }

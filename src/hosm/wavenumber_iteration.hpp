@@ -10,7 +10,7 @@
 //
 //  - h <= 0 means infinite depth: k = omega^2 / g.
 //  - omega = 0 gives k = 0; the sign of omega does not matter.
-//  - An iteration that does not settle (non-finite arguments) prints a
-//    message on unit 6 and stops the run.
+//  - An iteration that does not settle (non-finite arguments) stops the run
+//    with a message (a run_error).
 
 double wavenumber_iteration(double omega, double h, double g);

@@ -3,10 +3,21 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <stdexcept>
 
 #include "models/canonical_amplitudes.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/random_numbers.hpp"
+
+void initial_condition::init(const grid& sim, fft_layer& fft) {
+  init(sim);
+  fft_ = &fft;
+}
+
+fft_layer& initial_condition::transforms() const {
+  if (fft_ == nullptr) throw std::logic_error("initial_condition: built without an FFT layer");
+  return *fft_;
+}
 
 void initial_condition::init(const grid& sim) {
   nx = sim.nx;
@@ -104,8 +115,8 @@ std::vector<complex> initial_condition::assemble_amplitudes(std::span<const comp
 
 std::vector<complex> initial_condition::fields_to_amplitudes(std::span<const double> eta,
                                                                                 std::span<const double> psi) const {
-  std::vector<complex> E = fft_forward(eta);
-  std::vector<complex> V = fft_forward(psi);
+  std::vector<complex> E = transforms().forward(eta);
+  std::vector<complex> V = transforms().forward(psi);
   for (std::size_t q = 0; q < E.size(); ++q) {
     E[q] *= sqrt_2g_omega[q];
     // i w psih
@@ -115,7 +126,7 @@ std::vector<complex> initial_condition::fields_to_amplitudes(std::span<const dou
 }
 
 std::vector<complex> initial_condition::eta_to_amplitudes(std::span<const double> eta) const {
-  std::vector<complex> B = fft_forward(eta);
+  std::vector<complex> B = transforms().forward(eta);
   for (std::size_t q = 0; q < B.size(); ++q) B[q] *= sqrt_2g_omega[q];
   // With E = V = B every sum is 2B, every conjugate difference 0, and a bin
   // that is its own mirror keeps B.

@@ -14,6 +14,10 @@
 // every bin, nx ny uniform numbers each, the second index fastest (all
 // rows of column 1, then column 2, ...). Every kind of sea state draws them,
 // so the sea of a given seed does not depend on which kind is built.
+//
+// A sea state that transforms between fields and spectra (every kind but
+// the calm start) is given the run's FFT layer of the simulation grid when
+// it is built, and keeps a reference to it.
 
 #include <complex>
 #include <cstdint>
@@ -22,6 +26,8 @@
 
 #include "numerics/complex.hpp"
 #include "numerics/grid.hpp"
+
+class fft_layer;
 
 class initial_condition {
  public:
@@ -81,10 +87,17 @@ class initial_condition {
   initial_condition& operator=(initial_condition&&) = default;
 
   // Grid constants, weights and the random draws; every constructor calls
-  // it first.
+  // it first, with the layer its transforms go through when it has any.
   void init(const grid& sim);
+  void init(const grid& sim, fft_layer& fft);
+
+  // The layer given to init (a sea state built without one has no
+  // transforms to make: std::logic_error).
+  fft_layer& transforms() const;
 
  private:
+  fft_layer* fft_ = nullptr;
+
   // The amplitudes of the half-plane values E + V, with the conjugate mirror
   // conj(E - V) on the bins outside the half plane and Re E + i Im V on the
   // bins that are their own mirror.

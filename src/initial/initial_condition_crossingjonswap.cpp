@@ -6,10 +6,10 @@
 #include "initial/jonswap_spectrum.hpp"
 
 initial_condition_crossingjonswap::initial_condition_crossingjonswap(
-    const grid& sim, const std::array<double, 2>& kp_in, const std::array<double, 2>& thp_in,
+    const grid& sim, fft_layer& fft, const std::array<double, 2>& kp_in, const std::array<double, 2>& thp_in,
     const std::array<double, 2>& hs_in, const std::array<double, 2>& gamma_in,
     const std::array<std::int32_t, 2>& n_in, bool tma_in, bool rand_amp_in) {
-  init(sim);
+  init(sim, fft);
   kp = kp_in;
   hs = hs_in;
   gamma = gamma_in;

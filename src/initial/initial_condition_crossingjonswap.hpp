@@ -12,7 +12,7 @@
 
 class initial_condition_crossingjonswap final : public initial_condition_spectral {
  public:
-  initial_condition_crossingjonswap(const grid& sim, const std::array<double, 2>& kp,
+  initial_condition_crossingjonswap(const grid& sim, fft_layer& fft, const std::array<double, 2>& kp,
                                     const std::array<double, 2>& thp, const std::array<double, 2>& hs,
                                     const std::array<double, 2>& gamma, const std::array<std::int32_t, 2>& n,
                                     bool tma, bool rand_amp);

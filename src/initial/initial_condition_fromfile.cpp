@@ -5,12 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <utility>
 
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
-#include "state/error_stop.hpp"
+#include "numerics/fft_layer.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -76,15 +77,16 @@ class stored_file {
       const int status = reader_.status();
       if (status == 0) return true;
       if (status == -1) return false;
-      if (status != not_a_number) io::fail("read", name_, io::last_errno() != 0 ? io::last_errno() : EIO);
+      if (status != not_a_number)
+        throw run_error::io_failure("read", name_, io::last_errno() != 0 ? io::last_errno() : EIO);
     }
   }
   void close() {
     open_ = false;
     const int rc = io::close(unit_);
-    if (rc != 0) io::fail("close", name_, io::last_error_reason());
+    if (rc != 0) throw run_error::io_failure("close", name_, io::last_error_reason());
   }
-  [[noreturn]] void fail(std::string_view reason) const { io::fail("read", name_, reason); }
+  [[noreturn]] void fail(std::string_view reason) const { throw run_error::io_failure("read", name_, reason); }
 
  private:
   // Lines whose first item begins with "!" are comments; the first other
@@ -97,7 +99,8 @@ class stored_file {
       if (!word.starts_with('!')) break;
     }
     const int rc = io::backspace(unit_);
-    if (rc != 0) io::fail("read", name_, "cannot step back to the first record: " + io::last_error_reason());
+    if (rc != 0)
+      throw run_error::io_failure("read", name_, "cannot step back to the first record: " + io::last_error_reason());
   }
   void check(int status) const {
     if (status == -1) fail("the file ends before the last record");
@@ -114,9 +117,11 @@ class stored_file {
   bool open_ = true;
 };
 
-[[noreturn]] void stop_naming(const std::string& file) {
-  io::write_free(io::output_unit, "File: ", file);
-  error_stop();
+// The error stop of a file that does not fit the run: the lines that say
+// why, then the file's name.
+[[noreturn]] void stop_naming(const std::string& file, std::vector<message_line> lines) {
+  lines.push_back(listing_free("File: ", file));
+  throw run_error(std::move(lines));
 }
 
 // Closes the file after its expected records, or stops the run when further
@@ -125,10 +130,10 @@ class stored_file {
 void close_after_records(stored_file& file, const std::string& name, std::size_t expected,
                          std::string_view grid_line) {
   if (file.more_records()) {
-    io::write_free(io::output_unit, "The initial-condition file holds more records than the ", expected,
-                   " expected.");
-    if (!grid_line.empty()) io::write_free(io::output_unit, grid_line);
-    stop_naming(name);
+    std::vector<message_line> lines{
+        listing_free("The initial-condition file holds more records than the ", expected, " expected.")};
+    if (!grid_line.empty()) lines.push_back(listing_free(grid_line));
+    stop_naming(name, std::move(lines));
   }
   file.close();
 }
@@ -153,16 +158,13 @@ void read_records(const initial_condition_fromfile& ic, placement where, std::si
       ic.check_kxky_grid(r[0], r[1], i, j, where == placement::full_plane);
     const auto q = static_cast<std::size_t>((i - 1) + columns * (j - 1));
     if (named[q]) {
-      if (where == placement::grid_point) {
-        io::write_free(io::output_unit, "Grid point named twice in the initial-condition file: x = ", r[0],
-                       ", y = ", r[1]);
-        io::write_free(io::output_unit, xy_mismatch);
-      } else {
-        io::write_free(io::output_unit, "Wavenumber named twice in the initial-condition file: kx = ", r[0],
-                       ", ky = ", r[1]);
-        io::write_free(io::output_unit, kxky_mismatch);
-      }
-      stop_naming(ic.initfile);
+      if (where == placement::grid_point)
+        stop_naming(ic.initfile,
+                    {listing_free("Grid point named twice in the initial-condition file: x = ", r[0], ", y = ", r[1]),
+                     listing_free(xy_mismatch)});
+      stop_naming(ic.initfile,
+                  {listing_free("Wavenumber named twice in the initial-condition file: kx = ", r[0], ", ky = ", r[1]),
+                   listing_free(kxky_mismatch)});
     }
     named[q] = true;
     store(q, r);
@@ -172,9 +174,9 @@ void read_records(const initial_condition_fromfile& ic, placement where, std::si
 
 }  // namespace
 
-initial_condition_fromfile::initial_condition_fromfile(const grid& sim, std::string_view file_name,
+initial_condition_fromfile::initial_condition_fromfile(const grid& sim, fft_layer& fft, std::string_view file_name,
                                                        std::int32_t layout, bool rand_amp_in) {
-  init(sim);
+  init(sim, fft);
   initfile = std::string(text::trim_blanks(file_name));
   init_fmt = layout;
   rand_amp = rand_amp_in;
@@ -187,9 +189,7 @@ initial_condition_fromfile::initial_condition_fromfile(const grid& sim, std::str
 void initial_condition_fromfile::require_known_layout() const {
   switch (init_fmt) {
     case 0: case 1: case 10: case 11: case 20: case 31: return;
-    default:
-      io::write_free(io::output_unit, "Unknown init_fmt.");
-      error_stop();
+    default: throw run_error(listing_free("Unknown init_fmt."));
   }
 }
 
@@ -198,18 +198,13 @@ void initial_condition_fromfile::check_xy_grid(double x, double y, std::int64_t&
   // value can overflow the index.
   const double ri = std::round(x / dx);
   const double rj = std::round(y / dy);
-  if (!(ri >= 0.0 && ri < static_cast<double>(nx) && rj >= 0.0 && rj < static_cast<double>(ny))) {
-    io::write_free(io::output_unit, xy_mismatch);
-    stop_naming(initfile);
-  }
+  if (!(ri >= 0.0 && ri < static_cast<double>(nx) && rj >= 0.0 && rj < static_cast<double>(ny)))
+    stop_naming(initfile, {listing_free(xy_mismatch)});
   const double xg = ri * dx;
   const double yg = rj * dy;
   if (std::abs(x - xg) > position_tolerance || std::abs(y - yg) > position_tolerance) {
-    io::write_free(io::output_unit, "Inconsistent grid and inputfile:");
-    io::write_free(io::output_unit, x, " VS ", xg);
-    io::write_free(io::output_unit, y, " VS ", yg);
-    io::write_free(io::output_unit, xy_mismatch);
-    stop_naming(initfile);
+    stop_naming(initfile, {listing_free("Inconsistent grid and inputfile:"), listing_free(x, " VS ", xg),
+                           listing_free(y, " VS ", yg), listing_free(xy_mismatch)});
   }
   i = static_cast<std::int64_t>(ri) + 1;
   j = static_cast<std::int64_t>(rj) + 1;
@@ -232,18 +227,13 @@ void initial_condition_fromfile::check_kxky_grid(double kx_in, double ky_in, std
     if (jj <= 0) jj += ny;
   }
   const std::int64_t columns = full_plane ? nx : nxh;
-  if (!on_plane || ii < 1 || ii > columns || jj < 1 || jj > ny) {
-    io::write_free(io::output_unit, kxky_mismatch);
-    stop_naming(initfile);
-  }
+  if (!on_plane || ii < 1 || ii > columns || jj < 1 || jj > ny) stop_naming(initfile, {listing_free(kxky_mismatch)});
   const double kxg = mi * dkx;
   const double kyg = mj * dky;
   if (std::abs(kx_in - kxg) > position_tolerance || std::abs(ky_in - kyg) > position_tolerance) {
-    io::console_free("Inconsistent grid and inputfile:");
-    io::console_free(kx_in, " VS ", kxg);
-    io::console_free(ky_in, " VS ", kyg);
-    io::write_free(io::output_unit, kxky_mismatch);
-    stop_naming(initfile);
+    // The comparison goes to the console, the grid message to the listing.
+    stop_naming(initfile, {console_free("Inconsistent grid and inputfile:"), console_free(kx_in, " VS ", kxg),
+                           console_free(ky_in, " VS ", kyg), listing_free(kxky_mismatch)});
   }
   i = ii;
   j = jj;
@@ -264,10 +254,9 @@ std::vector<double> initial_condition_fromfile::get_spectrum() const {
   }
   // Bins that no record names keep variance zero.
   read_records<3>(*this, placement::full_plane, full, [&](std::size_t q, const std::array<double, 3>& r) {
-    if (r[2] < 0.0) {
-      io::write_free(io::output_unit, "Negative variance in the initial-condition file at kx = ", r[0], ", ky = ", r[1]);
-      stop_naming(initfile);
-    }
+    if (r[2] < 0.0)
+      stop_naming(initfile,
+                  {listing_free("Negative variance in the initial-condition file at kx = ", r[0], ", ky = ", r[1])});
     S[q] = r[2];
   });
   return S;
@@ -288,7 +277,7 @@ std::vector<complex> initial_condition_fromfile::get_amplitudes() const {
       std::vector<complex> etah(static_cast<std::size_t>(nxh * ny));
       read_records<4>(*this, placement::half_plane, etah.size(),
                       [&](std::size_t q, const std::array<double, 4>& r) { etah[q] = {r[2], r[3]}; });
-      return eta_to_amplitudes(fft_backward(etah));
+      return eta_to_amplitudes(transforms().backward(etah));
     }
     case 11: {
       std::vector<double> eta(static_cast<std::size_t>(nx * ny), 0.0);
@@ -324,8 +313,8 @@ void initial_condition_fromfile::get_fields(std::vector<double>& eta, std::vecto
   } else {
     split_amplitudes(get_amplitudes(), etah, psih);
   }
-  eta = fft_backward(etah);
-  psi = fft_backward(psih);
+  eta = transforms().backward(etah);
+  psi = transforms().backward(psih);
 }
 
 std::vector<double> initial_condition_fromfile::read_components() const {

@@ -53,7 +53,7 @@
 
 class initial_condition_fromfile final : public initial_condition {
  public:
-  initial_condition_fromfile(const grid& sim, std::string_view file_name, std::int32_t layout,
+  initial_condition_fromfile(const grid& sim, fft_layer& fft, std::string_view file_name, std::int32_t layout,
                              bool rand_amp = true);
 
   std::vector<double> get_spectrum() const override;
@@ -61,9 +61,11 @@ class initial_condition_fromfile final : public initial_condition {
   void get_fields(std::vector<double>& eta, std::vector<double>& psi) const override;
 
   // Indices (1-based) of the wavenumber (kx, ky) in the half plane, or with
-  // full_plane in the full plane; returns only when it lies on the plane.
+  // full_plane in the full plane; returns only when it lies on the plane
+  // (else a run_error, the error stop naming the file).
   void check_kxky_grid(double kx, double ky, std::int64_t& i, std::int64_t& j, bool full_plane = false) const;
-  // Indices (1-based) of the grid point (x, y); returns only when it is one.
+  // Indices (1-based) of the grid point (x, y); returns only when it is one
+  // (else a run_error, as above).
   void check_xy_grid(double x, double y, std::int64_t& i, std::int64_t& j) const;
 
   std::string initfile;  // trailing blanks removed

@@ -4,10 +4,10 @@
 
 #include "initial/jonswap_spectrum.hpp"
 
-initial_condition_jonswap::initial_condition_jonswap(const grid& sim, double kp_in, double hs_in,
+initial_condition_jonswap::initial_condition_jonswap(const grid& sim, fft_layer& fft, double kp_in, double hs_in,
                                                      double gamma_in, std::int32_t n, bool tma_in,
                                                      bool rand_amp_in) {
-  init(sim);
+  init(sim, fft);
   dkx = sim.dkx;
   dky = sim.dky;
   kp = kp_in;

@@ -15,8 +15,8 @@ class initial_condition_jonswap final : public initial_condition_spectral {
  public:
   // kp: peak wavenumber; hs: significant wave height; gamma: peak
   // enhancement; n: spreading exponent (two-dimensional runs only).
-  initial_condition_jonswap(const grid& sim, double kp, double hs, double gamma, std::int32_t n, bool tma,
-                            bool rand_amp);
+  initial_condition_jonswap(const grid& sim, fft_layer& fft, double kp, double hs, double gamma, std::int32_t n,
+                            bool tma, bool rand_amp);
 
   std::vector<double> get_spectrum() const override;
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 
 std::vector<complex> initial_condition_spectral::get_amplitudes() const {
   return spectrum_to_amplitudes(get_spectrum(), rand_amp);
@@ -14,6 +14,6 @@ void initial_condition_spectral::get_fields(std::vector<double>& eta, std::vecto
   std::vector<complex> etah(half);
   std::vector<complex> psih(half);
   split_amplitudes(a, etah, psih);
-  eta = fft_backward(etah);
-  psi = fft_backward(psih);
+  eta = transforms().backward(etah);
+  psi = transforms().backward(psih);
 }

@@ -6,9 +6,9 @@
 #include "models/stokes.hpp"
 #include "numerics/complex.hpp"
 
-initial_condition_stokes::initial_condition_stokes(const grid& sim, double ac_in, double kcx_in, double kcy_in,
-                                                   std::int32_t order_in) {
-  init(sim);
+initial_condition_stokes::initial_condition_stokes(const grid& sim, fft_layer& fft, double ac_in, double kcx_in,
+                                                   double kcy_in, std::int32_t order_in) {
+  init(sim, fft);
   ac = ac_in;
   kcx = kcx_in;
   kcy = kcy_in;

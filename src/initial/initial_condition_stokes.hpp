@@ -18,7 +18,7 @@
 
 class initial_condition_stokes final : public initial_condition {
  public:
-  initial_condition_stokes(const grid& sim, double ac, double kcx, double kcy, std::int32_t order);
+  initial_condition_stokes(const grid& sim, fft_layer& fft, double ac, double kcx, double kcy, std::int32_t order);
 
   std::vector<double> get_spectrum() const override;
   std::vector<complex> get_amplitudes() const override;

@@ -8,7 +8,6 @@
 #include "frame/io.hpp"
 #include "initial/wam_spectrum_file.hpp"
 #include "numerics/interpolation.hpp"
-#include "state/error_stop.hpp"
 #include "state/run_error.hpp"
 
 namespace {
@@ -19,24 +18,7 @@ constexpr double two_pi = 6.283185307179586;
 constexpr double newton_tolerance = 9.999999960041972e-13;
 constexpr int newton_passes = 100;
 
-// While alive, a stop of the run names the spectrum file after its message
-// (the interpolation's refusals know nothing of the file).
-class file_named_on_stop {
- public:
-  explicit file_named_on_stop(const std::string& file)
-      : handle_(add_stop_hook([file] { io::write_free(io::output_unit, "File: ", file); })) {}
-  ~file_named_on_stop() { remove_stop_hook(handle_); }
-  file_named_on_stop(const file_named_on_stop&) = delete;
-  file_named_on_stop& operator=(const file_named_on_stop&) = delete;
-
- private:
-  int handle_;
-};
-
-[[noreturn]] void refuse(std::string_view line) {
-  io::write_free(io::output_unit, line);
-  error_stop();
-}
+[[noreturn]] void refuse(std::string_view line) { throw run_error(listing_free(line)); }
 
 // Sorts the directions ascending by selection, swapping each direction's
 // column of densities with it (the order of equal directions is not kept).
@@ -73,9 +55,9 @@ double long_crested_density(const std::vector<double>& table, std::size_t nk,
 
 }  // namespace
 
-initial_condition_wamspectrum::initial_condition_wamspectrum(const grid& sim, std::string_view file_name,
-                                                             bool rand_amp_in) {
-  init(sim);
+initial_condition_wamspectrum::initial_condition_wamspectrum(const grid& sim, fft_layer& fft,
+                                                             std::string_view file_name, bool rand_amp_in) {
+  init(sim, fft);
   initfile = std::string(text::trim_blanks(file_name));
   rand_amp = rand_amp_in;
   dkx = sim.dkx;
@@ -105,7 +87,17 @@ double initial_condition_wamspectrum::omega_to_k(double omega, double g, double 
 
 std::vector<double> initial_condition_wamspectrum::get_spectrum() const {
   wam_spectrum_file s = read_wam_spectrum_file(initfile);
-  const file_named_on_stop naming(initfile);
+  try {
+    return spectrum_of(s);
+  } catch (run_error& e) {
+    // A refusal of the table, here or by the interpolation (which knows
+    // nothing of the file), names the file after its message.
+    if (e.how_it_ends() == run_error::ending::error_stop) e.add(listing_free("File: ", initfile));
+    throw;
+  }
+}
+
+std::vector<double> initial_condition_wamspectrum::spectrum_of(wam_spectrum_file& s) const {
   sort_directions(s);
   const std::size_t nf = s.n_freq();
   const std::size_t nd = s.n_dir();
@@ -174,15 +166,7 @@ std::vector<double> initial_condition_wamspectrum::get_spectrum() const {
       direction[q] = d;
     }
   }
-  std::vector<double> S;
-  try {
-    S = interp2(k_axis, theta_axis, table, k_abs, direction);
-  } catch (run_error& e) {
-    // The stop that the interpolation raises names the file after its
-    // message, as the stop hook of naming does for the stops made here.
-    e.add(listing_free("File: ", initfile));
-    throw;
-  }
+  std::vector<double> S = interp2(k_axis, theta_axis, table, k_abs, direction);
   const double area = dkx * dky;
   for (double& v : S) v *= area;
   // A long-crested sea runs towards positive x.

@@ -32,9 +32,11 @@
 
 #include "initial/initial_condition_spectral.hpp"
 
+struct wam_spectrum_file;
+
 class initial_condition_wamspectrum final : public initial_condition_spectral {
  public:
-  initial_condition_wamspectrum(const grid& sim, std::string_view file_name, bool rand_amp = true);
+  initial_condition_wamspectrum(const grid& sim, fft_layer& fft, std::string_view file_name, bool rand_amp = true);
 
   std::vector<double> get_spectrum() const override;
 
@@ -49,4 +51,9 @@ class initial_condition_wamspectrum final : public initial_condition_spectral {
   double dy = 0.0;
   double dkx = 0.0;
   double dky = 0.0;  // 1 in one-dimensional runs
+
+ private:
+  // The variance of every bin from the table read (its directions sorted
+  // in place).
+  std::vector<double> spectrum_of(wam_spectrum_file& s) const;
 };

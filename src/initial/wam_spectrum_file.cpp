@@ -5,14 +5,13 @@
 
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
 [[noreturn]] void invalid_format(std::string_view file_name) {
-  io::write_free(io::output_unit, "Inputfile with frequency/directional spectrum has invalid format.");
-  io::write_free(io::output_unit, "File: ", file_name);
-  error_stop();
+  throw run_error({listing_free("Inputfile with frequency/directional spectrum has invalid format."),
+                   listing_free("File: ", file_name)});
 }
 
 // A read that did not complete: the end of the file, a value that is not a
@@ -20,11 +19,32 @@ namespace {
 void check_read(const io::list_reader& reader, std::string_view file_name) {
   switch (reader.status()) {
     case 0: return;
-    case -1: io::fail("read", file_name, "the file ends before the spectrum is complete");
-    case io::input_conversion_error: io::fail("read", file_name, "a value cannot be read as a number");
-    default: io::fail("read", file_name, io::last_error_reason());
+    case -1: throw run_error::io_failure("read", file_name, "the file ends before the spectrum is complete");
+    case io::input_conversion_error:
+      throw run_error::io_failure("read", file_name, "a value cannot be read as a number");
+    default: throw run_error::io_failure("read", file_name, io::last_error_reason());
   }
 }
+
+// The unit of the file being read; a read that ends early leaves it closed.
+class open_unit {
+ public:
+  explicit open_unit(int unit) : unit_(unit) {}
+  ~open_unit() {
+    if (open_) io::close(unit_);
+  }
+  open_unit(const open_unit&) = delete;
+  open_unit& operator=(const open_unit&) = delete;
+  // Closes the unit; returns the error number of the close (0 on success).
+  int close() {
+    open_ = false;
+    return io::close(unit_);
+  }
+
+ private:
+  int unit_;
+  bool open_ = true;
+};
 
 // Reads a keyword (at most 10 characters count) and stops unless it is the
 // expected one; case matters.
@@ -49,7 +69,7 @@ void read_list(io::list_reader& reader, std::string_view file_name, int count, s
     double v = 0.0;
     reader >> v;
     check_read(reader, file_name);
-    if (!std::isfinite(v)) io::fail("read", file_name, "a value is not a finite number");
+    if (!std::isfinite(v)) throw run_error::io_failure("read", file_name, "a value is not a finite number");
     out.push_back(v);
   }
 }
@@ -63,6 +83,7 @@ wam_spectrum_file read_wam_spectrum_file(std::string_view file_name) {
   options.read_only = true;
   options.regular_only = true;
   io::open_or_fail(unit, file_name, options);
+  open_unit file(unit);
   io::list_reader reader(unit);
 
   expect_keyword(reader, file_name, "n_freq");
@@ -79,7 +100,7 @@ wam_spectrum_file read_wam_spectrum_file(std::string_view file_name) {
   read_list(reader, file_name, n_dir, spectrum.dirs);
   expect_keyword(reader, file_name, "spectrum");
   for (int i = 0; i < n_freq; ++i) read_list(reader, file_name, n_dir, spectrum.values);
-  const int rc = io::close(unit);
-  if (rc != 0) io::fail("close", file_name, io::last_error_reason());
+  const int rc = file.close();
+  if (rc != 0) throw run_error::io_failure("close", file_name, io::last_error_reason());
   return spectrum;
 }

@@ -14,9 +14,9 @@
 // (at most their first 10 characters, quotes allowed) must match exactly,
 // letter case included.
 //
-// A wrong keyword, or a count below 1, prints "Inputfile with
+// A wrong keyword, or a count below 1, stops the run with "Inputfile with
 // frequency/directional spectrum has invalid format." and the file name on
-// unit 6 and stops the run. A missing file, an end of file before the last
+// unit 6 (a run_error). A missing file, an end of file before the last
 // value, or a value that is not a finite number ends the run with an I/O
 // error report naming the file. Values are kept as they are read, so a count
 // larger than the file holds ends at the file's end, not in a huge

@@ -88,7 +88,7 @@ wave_model_secondorderode::wave_model_secondorderode(const grid& sim, const grid
     check_stop_signal();
     ode_rhs(time, y, yp);
   };
-  solver_ = make_ode_solver(odesolver, neqn, f, relt, abst, {dt, sim});
+  solver_ = make_ode_solver(odesolver, neqn, f, relt, abst, {dt, sim, fft_});
   if (!solver_)
     throw run_error(listing_free(": Invalid choice of odesolver in wave_model_secondorderode::constructor."));
 }

@@ -6,7 +6,6 @@
 #include "frame/fixed_text.hpp"
 #include "numerics/ode_solver_ode113.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
-#include "numerics/ode_solver_rkf45step.hpp"
 
 std::unique_ptr<ode_solver> make_ode_solver(std::string_view name, std::int64_t neqn, ode_rhs f, double relerr,
                                             double abserr, const rkf45_step_settings& fixed_step) {
@@ -18,7 +17,7 @@ std::unique_ptr<ode_solver> make_ode_solver(std::string_view name, std::int64_t 
     std::optional<double> e0;
     if (filters && fixed_step.initial_energy) e0 = fixed_step.initial_energy();
     return std::make_unique<ode_solver_rkf45step>(std::move(f), fixed_step.dt, fixed_step.simulation,
-                                                  fixed_step.breaking, e0);
+                                                  fixed_step.fft, fixed_step.breaking, fixed_step.filter, e0);
   }
   return nullptr;
 }

@@ -11,10 +11,13 @@
 // (and 4, and 5 with a positive absolute tolerance) answer the outcome of
 // that value; -1 and -2 select one-step mode, which returns -2 after every
 // accepted step. Continuing after outcome 5 without an absolute tolerance,
-// or after 6, 7 or 8, is a fatal error of the caller: the fixed texts go to
-// a run_error carries the fixed texts for the console, and the run ends
-// with the error stop (files being written are closed in order; exit
-// status 1).
+// or after 6, 7 or 8, is a fatal error of the caller: a run_error carries
+// the fixed texts for the console, and the run ends with the error stop
+// (files being written are closed in order; exit status 1).
+//
+// `integrate` is the driver of the protocol; the starting step size, the
+// error norm of a step and the step-size factors after a rejected and an
+// accepted step are pieces of their own that work on their arguments only.
 //
 // Each object keeps its own step-control state and work storage, so two
 // objects may integrate alternately.
@@ -58,9 +61,61 @@ class ode_solver_rkf45 final : public ode_solver {
   // The step size the next step will try; its sign is the direction.
   double step_size() const { return step_size_; }
 
+  // The pieces of the step control, on their arguments only.
+  //
+  // Starting step size of an integration from (t, y) with yp = f(t, y)
+  // over an interval of length |dt|: the largest h up to |dt| for which
+  // |yp| h^5 stays within each component's tolerance relerr |y| + abserr (0
+  // when no component has a positive tolerance), and at least
+  // 26 u max(|t|, |dt|). Positive; the caller gives it the direction.
+  static double starting_step_size(std::span<const double> y, std::span<const double> yp, double t, double dt,
+                                   double relerr, double abserr);
+
+  // The error test of the Fehlberg step of size h from (y, yp) whose stages
+  // and solution fehl left in w: the largest ratio over the components of
+  // the difference between the fourth- and fifth-order solutions to the
+  // mixed tolerance relerr (|y| + |s|) / 2 + abserr, relative to the mean
+  // magnitude of the solution at the two ends of the step. A ratio of at
+  // most 1 accepts the step. The first component, in order, whose new value
+  // is not finite, or whose tolerance is zero (a pure relative test on a
+  // component that vanishes at both ends), ends the test without a ratio.
+  struct error_estimate {
+    enum class kind { measured, not_finite, no_error_scale };
+    kind what = kind::measured;
+    double ratio = 0.0;
+  };
+  static error_estimate error_norm(std::span<const double> y, std::span<const double> yp, const stages& w,
+                                   double h, double relerr, double abserr);
+
+  // The step-size factor after a rejected step of error ratio above 1:
+  // 0.9 ratio^(-1/5), at least 0.1.
+  static double shrink_factor(double ratio);
+  // The step-size factor after an accepted step: 0.9 ratio^(-1/5), at most
+  // 5, and at most 1 when the step was rejected before it was accepted.
+  static double growth_factor(double ratio, bool after_rejection);
+
  private:
   [[noreturn]] static void fatal_unchanged_tolerances();
   [[noreturn]] static void fatal_unanswered();
+
+  // Checks the call and answers its request flag after the previous
+  // outcome; false when the call ends there (outcome 8, or 3 with the
+  // relative tolerance raised). m: 1 for the start of an integration, else
+  // the request's kind.
+  bool accept_call(std::span<const double> y, std::span<const double> yp, double t, double tout, int& m);
+  // The derivative at (t, y) that an integration starts from; false when
+  // the call ends with it (a state or derivative that is not finite, or t
+  // at tout).
+  bool start(std::span<const double> y, std::span<double> yp, double t, double tout);
+  // An interval too short to step: the Euler step y + (tout - t) yp, then
+  // the derivative at tout.
+  void extrapolate(std::span<double> y, std::span<double> yp, double& t, double tout);
+  // Error-controlled steps to tout, after evaluations right-hand sides of
+  // this call, until tout, a step in one-step mode, or a failure.
+  void step_to(std::span<double> y, std::span<double> yp, double& t, double tout, int evaluations);
+  // Outcome 6 for a state or derivative that is not finite; y and t stay
+  // at the last accepted step.
+  void fail_nonfinite();
 
   ode_rhs f_;
   stages w_;

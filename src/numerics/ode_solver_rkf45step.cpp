@@ -7,25 +7,24 @@
 #include <utility>
 
 #include "frame/io.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/wave_energy.hpp"
-#include "state/config.hpp"
 #include "state/run_error.hpp"
 
-ode_solver_rkf45step::ode_solver_rkf45step(ode_rhs f, double dt, const grid& g, int breaking,
-                                           std::optional<double> e0)
+ode_solver_rkf45step::ode_solver_rkf45step(ode_rhs f, double dt, const grid& g, fft_layer& fft, int breaking,
+                                           const breaking_filter& filter, std::optional<double> e0)
     : ode_solver(2 * g.n, -1.0, -1.0),
       f_(std::move(f)),
+      fft_(fft),
       dt_(dt),
       breaking_(breaking),
       g_(g.g),
       n_(g.n),
       w_(static_cast<std::size_t>(2 * g.n)) {
   if (filtering()) {
-    const config_state& c = config();
-    filter_ = g.get_kxky_filter(breaking, c.FC, c.KPJ, c.BETA_1, c.BETA_2);
+    filter_ = g.get_kxky_filter(breaking, filter.fc, filter.kp, filter.beta1, filter.beta2);
     spectrum_.resize(filter_.size());
-    energy_pumping_ = c.ENERGY_PUMPING;
+    energy_pumping_ = filter.energy_pumping;
     if (energy_pumping_) {
       if (!e0) {
         throw run_error(listing_free("Initial energy not present in ode_solver_rkf45step."));
@@ -49,9 +48,9 @@ double ode_solver_rkf45step::state_energy(std::span<const double> y, std::span<c
 void ode_solver_rkf45step::apply_filter(std::span<double> y) {
   const auto n = static_cast<std::size_t>(n_);
   for (std::span<double> field : {y.first(n), y.subspan(n, n)}) {
-    fft_forward(field, spectrum_);
+    fft_.forward(field, spectrum_);
     for (std::size_t q = 0; q < spectrum_.size(); ++q) spectrum_[q] *= filter_[q];
-    fft_backward(spectrum_, field);
+    fft_.backward(spectrum_, field);
   }
 }
 

@@ -7,8 +7,8 @@
 // fifth-order Fehlberg formula without error control; the steps carry the
 // sign of tout - t, so the right-hand side always sees the real time. With
 // the breaking models 1 and 2 every step is followed by the wavenumber
-// filter of the grid on the half spectra of eta and psi (parameters FC,
-// KPJ, BETA_1, BETA_2 of the configuration) and, with ENERGY_PUMPING, by a
+// filter of the grid (breaking_filter) on the half spectra of eta and psi,
+// transformed with the run's FFT layer, and, with energy pumping, by a
 // scaling of y and yp that restores the energy the model had when it was
 // built. Other breaking values integrate without filter or pumping.
 //
@@ -28,11 +28,28 @@
 #include "numerics/ode_solver.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
 
+class fft_layer;
+
+// The breaking filter of the fixed-step integrator and its energy pumping
+// (input keys FC, KPJ, BETA_1, BETA_2 and ENERGY_PUMPING): breaking model 1
+// cuts the spectrum at the fraction fc of the Nyquist wavenumbers, model 2
+// damps it with exp(-(k / (kp beta1))^beta2) (grid::get_kxky_filter).
+struct breaking_filter {
+  double fc = 0.0;
+  double kp = 0.0;
+  double beta1 = 0.0;
+  double beta2 = 0.0;
+  bool energy_pumping = false;  // restore the initial energy after every filtered step
+};
+
 class ode_solver_rkf45step final : public ode_solver {
  public:
-  // grid is the simulation grid; e0 the energy to pump to (needed only when
-  // pumping is on: its absence then throws a run_error).
-  ode_solver_rkf45step(ode_rhs f, double dt, const grid& g, int breaking, std::optional<double> e0 = std::nullopt);
+  // g is the simulation grid and fft the run's transforms on it (used only
+  // by the filter); filter the parameters of breaking models 1 and 2; e0 the
+  // energy to pump to (needed only when pumping is on: its absence then
+  // throws a run_error).
+  ode_solver_rkf45step(ode_rhs f, double dt, const grid& g, fft_layer& fft, int breaking,
+                       const breaking_filter& filter = {}, std::optional<double> e0 = std::nullopt);
 
   void integrate(std::span<double> y, std::span<double> yp, double& t, double tout) override;
 
@@ -60,6 +77,7 @@ class ode_solver_rkf45step final : public ode_solver {
 
  private:
   ode_rhs f_;
+  fft_layer& fft_;
   double dt_;
   int breaking_;
   double g_;

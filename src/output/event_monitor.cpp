@@ -6,14 +6,16 @@
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "numerics/grid.hpp"
-#include "state/config.hpp"
-#include "state/error_stop.hpp"
+#include "state/run_error.hpp"
 
 namespace {
 
@@ -68,18 +70,21 @@ bool parse_record(std::string_view line, structure& s) {
 std::vector<structure> read_structure_list(const std::string& name) {
   const int unit = io::new_unit();
   io::open_or_fail(unit, name, {.status = io::file_status::old_file, .read_only = true, .regular_only = true});
+  // A failed read closes the list before it ends the run.
+  const auto refuse = [&](const std::string& reason) {
+    io::close(unit);
+    throw run_error::io_failure("read", name, reason);
+  };
   std::vector<structure> list;
   std::string line;
   for (;;) {
     const int status = io::read_line(unit, line);
     if (status < 0) break;
-    if (status > 0) io::fail("read", name, io::last_error_reason());
+    if (status > 0) refuse(io::last_error_reason());
     structure s{};
-    if (!parse_record(line, s)) {
-      io::fail("read", name,
-               "record " + std::to_string(list.size() + 1) +
-                   " does not hold three numbers (centre x, centre y, half-size)");
-    }
+    if (!parse_record(line, s))
+      refuse("record " + std::to_string(list.size() + 1) +
+             " does not hold three numbers (centre x, centre y, half-size)");
     list.push_back(s);
   }
   io::close(unit);
@@ -103,9 +108,9 @@ void place_structure(event_monitor_state& s, std::int32_t j, const structure& st
     // gets it too, so the reason for the stop stands where the run's other
     // errors do.
     const std::string line = structure_message(j, " is partly outside the computational domain.");
-    io::write_console(line);
-    if (io::file_name(io::output_unit) != "") io::write_record(io::output_unit, line);
-    error_stop();
+    std::vector<message_line> lines{console_record(line)};
+    if (io::file_name(io::output_unit) != "") lines.push_back(listing_record(line));
+    throw run_error(std::move(lines));
   }
   bool any_x = false, any_y = false;
   for (double d : dx2) any_x = any_x || d < 0.0;
@@ -125,7 +130,7 @@ void place_structure(event_monitor_state& s, std::int32_t j, const structure& st
   }
 }
 
-// ceiling(S_TLAG/dt_sf) slots; one slot when that is not a positive count
+// ceiling(lag/dt_sf) slots; one slot when that is not a positive count
 // (a lag or interval of 0 or below), so the ring always holds the latest
 // state. Slots are taken as they are first used.
 std::int64_t ring_slots(double tlag, double dt_sf) {
@@ -166,7 +171,7 @@ void write_log(const event_monitor_state& s) {
       io::write_record(unit, number + "    -    " + "    -    ");
   }
   io::flush(unit);  // a failed write ends the run here, naming the file
-  if (io::close(unit) != 0) io::fail("close", name, io::last_error_reason());
+  if (io::close(unit) != 0) throw run_error::io_failure("close", name, io::last_error_reason());
 }
 
 // The stored instant nearest to target (the lowest slot on ties); the
@@ -188,15 +193,15 @@ double nearest_stored_instant(const event_monitor_state& s, double target, doubl
 
 const event_monitor_state& event_monitor() { return state(); }
 
-void event_monitor_init(const grid& g, double dt_sf) {
-  const config_state& c = config();
+void event_monitor_init(const grid& g, double dt_sf, const event_monitor_settings& settings) {
   event_monitor_state& s = state();
   s = event_monitor_state{};
+  s.settings = settings;
   s.nx = static_cast<std::size_t>(g.nx);
   s.ny = static_cast<std::size_t>(g.ny);
   const std::size_t n = s.nx * s.ny;
 
-  const std::string list_name(text::trim_blanks(c.S_LOCATIONS.view()));
+  const std::string list_name(text::trim_blanks(settings.structures));
   if (list_name.empty()) {
     s.structure_count = 1;
     s.s_mask.assign(n, 1.0);
@@ -216,46 +221,47 @@ void event_monitor_init(const grid& g, double dt_sf) {
     for (std::size_t j = 0; j < list.size(); ++j) place_structure(s, static_cast<std::int32_t>(j + 1), list[j], x, y);
   }
 
-  s.ring_length = ring_slots(c.S_TLAG, dt_sf);
+  s.ring_length = ring_slots(settings.lag, dt_sf);
   s.t_first.assign(static_cast<std::size_t>(s.structure_count), 0.0);
   s.t_last.assign(static_cast<std::size_t>(s.structure_count), 0.0);
   s.ready = true;
 }
 
 void event_monitor_update(double t, std::span<const double> eta, std::span<const double> psi) {
-  const config_state& c = config();
   event_monitor_state& s = state();
+  const event_monitor_settings& c = s.settings;
   if (!s.ready) throw std::logic_error("event_monitor_update: the monitor is not set up");
   if (eta.size() != s.nx * s.ny || psi.size() != s.nx * s.ny)
     throw std::invalid_argument("event_monitor_update: fields of the wrong size");
 
   // No event is detected before the lag time.
-  if (t < c.S_TLAG) {
+  if (t < c.lag) {
     store_state(s, t, eta, psi);
     return;
   }
 
   // Nodes covered by a structure where the elevation exceeds the threshold.
   bool exceeded = false;
-  for (std::size_t p = 0; p < eta.size() && !exceeded; ++p) exceeded = s.s_id[p] > 0 && s.s_mask[p] * eta[p] > c.S_ETAC;
+  for (std::size_t p = 0; p < eta.size() && !exceeded; ++p)
+    exceeded = s.s_id[p] > 0 && s.s_mask[p] * eta[p] > c.threshold;
 
   if (!exceeded) {
     s.event_armed = true;
   } else {
-    if (t - s.last_event_time > c.S_TLAG && s.event_armed) {
+    if (t - s.last_event_time > c.lag && s.event_armed) {
       if (s.event_count > 0) write_log(s);
-      s.snapshot_time = nearest_stored_instant(s, t - c.S_TLAG, t);
+      s.snapshot_time = nearest_stored_instant(s, t - c.lag, t);
       s.last_event_time = t;
       ++s.event_count;
       s.event_armed = false;
       std::fill(s.t_first.begin(), s.t_first.end(), 0.0);
       std::fill(s.t_last.begin(), s.t_last.end(), 0.0);
-      s.event_name = std::string(text::trim_blanks(c.OUTFILE.view())) + "_event" + layout::I(s.event_count, 0, 5);
+      s.event_name = std::string(text::trim_blanks(c.event_stem)) + "_event" + layout::I(s.event_count, 0, 5);
       io::write_console(s.event_name);
     }
     for (std::size_t p = 0; p < eta.size(); ++p) {
       const std::int32_t id = s.s_id[p];
-      if (id <= 0 || !(s.s_mask[p] * eta[p] > c.S_ETAC)) continue;
+      if (id <= 0 || !(s.s_mask[p] * eta[p] > c.threshold)) continue;
       const auto j = static_cast<std::size_t>(id - 1);
       if (s.t_first[j] == 0.0) s.t_first[j] = t;
       s.t_last[j] = t;
@@ -263,7 +269,7 @@ void event_monitor_update(double t, std::span<const double> eta, std::span<const
   }
 
   // The last instant of the run closes the current event.
-  if (s.event_count > 0 && t == c.TMAX) write_log(s);
+  if (s.event_count > 0 && t == c.end_time) write_log(s);
 
   store_state(s, t, eta, psi);
 }

@@ -12,8 +12,8 @@
 
 #include "frame/fixed_text.hpp"
 #include "frame/io.hpp"
-#include "state/error_stop.hpp"
 #include "state/file_lock.hpp"
+#include "state/run_error.hpp"
 
 static_assert(std::endian::native == std::endian::little, "the wave-data layout is little-endian");
 
@@ -74,7 +74,7 @@ std::int32_t open_byte_stream(const std::string& name) {
 void close_byte_stream(std::int32_t unit, const std::string& name) {
   io::flush(unit);  // a failed write of buffered steps ends the run here, naming the file
   errno = 0;
-  if (io::close(unit) != 0) io::fail("close", name, errno != 0 ? errno : EIO);
+  if (io::close(unit) != 0) throw run_error::io_failure("close", name, errno != 0 ? errno : EIO);
 }
 
 void commit_steps(std::int32_t unit, std::size_t count_offset, std::int32_t steps) {
@@ -92,14 +92,17 @@ void swd_writer::check_single_precision_header(std::string_view type_name, std::
     const bool fits = std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max()) &&
                       (v == 0.0 || stored != 0.0f);
     if (fits) continue;
-    io::write_free(io::output_unit, "Error in ", type_name, "::init: the header of ", file_name,
-                   " cannot hold ", name, " = ", v);
-    io::write_free(io::output_unit, "     The field is stored in single precision.");
-    error_stop();
+    throw run_error({listing_free("Error in ", type_name, "::init: the header of ", file_name, " cannot hold ", name,
+                                  " = ", v),
+                     listing_free("     The field is stored in single precision.")});
   }
 }
 
-swd_writer::~swd_writer() { close(); }
+swd_writer::~swd_writer() {
+  // The header already counts the whole steps, and every step is on the
+  // system once written: nothing is left to write, nor to report.
+  if (open_) io::close(unit);
+}
 
 std::vector<std::byte> swd_writer::begin(std::string_view file_name, const header_start& start) {
   close();
@@ -110,7 +113,6 @@ std::vector<std::byte> swd_writer::begin(std::string_view file_name, const heade
 
   unit = open_byte_stream(file_name_);
   open_ = true;
-  stop_hook_ = add_stop_hook([this] { close(); });
 
   std::vector<std::byte> h;
   append_raw(h, magic_number);
@@ -154,10 +156,9 @@ void swd_writer::write_step() {
   });
   if (!finite) {
     // The step is left out, so the file ends with the last whole good step.
-    io::write_free(io::output_unit, "Error in ", type_name_, "::add_step: time step ", steps_written + 1, " of ",
-                   file_name_, " holds values that are not finite in single precision;");
-    io::write_free(io::output_unit, "     the wave field has diverged or exceeds the range of the file.");
-    error_stop();
+    throw run_error({listing_free("Error in ", type_name_, "::add_step: time step ", steps_written + 1, " of ",
+                                  file_name_, " holds values that are not finite in single precision;"),
+                     listing_free("     the wave field has diverged or exceeds the range of the file.")});
   }
   io::write_bytes(unit, std::as_bytes(std::span(buffer_)));
   ++steps_written;
@@ -183,7 +184,6 @@ void swd_writer::add_step_amplitudes(spectrum eta, spectrum eta_t, spectrum phi,
 void swd_writer::close() {
   if (!open_) return;
   open_ = false;
-  remove_stop_hook(stop_hook_);
   const bool mismatch = steps_written != steps_declared;
   if (mismatch) {
     io::write_free(io::output_unit, "WARNING: from ", type_name_, " :: close");

@@ -17,20 +17,20 @@
 // a nonzero value that rounds to zero) is refused before the file is
 // opened, and a time step with a value that is not finite in single
 // precision (a diverged run, or amplitudes beyond the float range) is not
-// written; both are reported on the listing file and end the run through
-// error_stop, the file keeping the whole steps before it. While the file is open the
-// writer is registered with error_stop, so a run that stops on an error
-// still closes it. The header's step count tells the steps the file holds
-// at every moment: it is written as 0 and rewritten in place after each
-// step, once the step's bytes have gone to the system, so even a process
-// killed outright leaves a count that matches its whole steps. A failed
-// write cuts the file back to its last whole step (see io::mark_whole),
-// whose count the header already holds. Close warns when the steps differ
-// from the announced count. Opening takes the run's lock on the file
+// written; both raise a run_error, an error stop with their message for
+// the listing file, the file keeping the whole steps before it. The
+// header's step count tells the steps the file holds at every moment: it
+// is written as 0 and rewritten in place after each step, once the step's
+// bytes have gone to the system, so even a process killed outright leaves
+// a count that matches its whole steps. A failed write cuts the file back
+// to its last whole step (see io::mark_whole), whose count the header
+// already holds. Opening takes the run's lock on the file
 // (lock_output_file) before the file is replaced.
 //
-// A writer refers to itself from the stop hook: it is neither copied nor
-// moved; hold it in place or behind a pointer.
+// close warns on the listing file when the steps differ from the announced
+// count: the run calls it at its end, and at an error stop after the fatal
+// message. A writer destroyed with its file open closes the file without a
+// word (its count is true already) and never throws.
 
 #include <complex>
 #include <cstddef>
@@ -64,8 +64,8 @@ class swd_writer {
   void add_step_amplitudes(spectrum eta, spectrum eta_t, spectrum phi = {}, spectrum phi_t = {});
 
   // Reports a step count that differs from the announced one on the listing
-  // file, closes the file and makes its header tell the steps it holds. Does
-  // nothing when no file is open.
+  // file and closes the file, whose header tells the steps it holds. Does
+  // nothing when no file is open. A failed close raises the I/O ending.
   void close();
 
   bool is_open() const { return open_; }
@@ -131,7 +131,6 @@ class swd_writer {
   std::string type_name_;
   std::string file_name_;
   bool open_ = false;
-  int stop_hook_ = 0;
   std::size_t count_offset_ = 0;  // byte offset of the header's step count
   std::vector<std::complex<float>> buffer_;  // the arrays of one step, one after the other
 
@@ -157,7 +156,8 @@ void append_counted_text(std::vector<std::byte>& bytes, std::string_view s);
 // naming the file.
 std::int32_t open_byte_stream(const std::string& name);
 // Flushes and closes the byte stream of a wave-data file; a failed write of
-// buffered data or a failed close ends the run naming the file.
+// buffered data or a failed close ends the run naming the file (the close
+// through a run_error).
 void close_byte_stream(std::int32_t unit, const std::string& name);
 // After a whole step: rewrites the header's step count at count_offset in
 // place and marks the file's length as whole; a failure ends the run naming

@@ -7,7 +7,6 @@
 #include "frame/io.hpp"
 #include "frame/layout.hpp"
 #include "numerics/grid.hpp"
-#include "state/config.hpp"
 
 namespace {
 
@@ -103,25 +102,25 @@ void time_save::print_progress(double t, double tmax, double elapsed) {
   last_percent = percent;
 }
 
-void time_save::find_location_indices(std::int32_t n, const grid& g, std::span<std::int32_t> ix,
-                                      std::span<std::int32_t> iy, std::span<double> xy) {
-  const auto& c = config();
+void time_save::find_location_indices(const time_series_locations& where, std::int32_t n, const grid& g,
+                                      std::span<std::int32_t> ix, std::span<std::int32_t> iy, std::span<double> xy) {
   const auto count = static_cast<std::size_t>(std::max(n, 0));
-  if (count > c.TIME_SERIES_LOCATIONS_X.size() || ix.size() < count || iy.size() < count || xy.size() < 2 * count)
+  if (count > where.x.size() || (g.ndim == 2 && count > where.y.size()) || ix.size() < count || iy.size() < count ||
+      xy.size() < 2 * count)
     throw std::invalid_argument("time_save::find_location_indices: more points than locations or room");
   std::fill(xy.begin(), xy.end(), 0.0);
   const std::vector<double> x = g.get_x_vector();
   const std::vector<double> y = g.get_y_vector();
-  const bool moving = std::abs(c.TIME_SERIES_SHIP_SPEED[0]) + std::abs(c.TIME_SERIES_SHIP_SPEED[1]) != 0.0;
+  const bool moving = std::abs(where.ship_speed[0]) + std::abs(where.ship_speed[1]) != 0.0;
   for (std::size_t i = 0; i < count; ++i) {
     double& px = xy[2 * i];
     double& py = xy[2 * i + 1];
-    px = std::fmod(c.TIME_SERIES_LOCATIONS_X[i], g.lx);
-    if (g.ndim == 2) py = std::fmod(c.TIME_SERIES_LOCATIONS_Y[i], g.ly);
+    px = std::fmod(where.x[i], g.lx);
+    if (g.ndim == 2) py = std::fmod(where.y[i], g.ly);
     const std::size_t f = nearest(x, px);
     const std::size_t h = nearest(y, py);
     const bool on_node = std::abs(x[f] - px) <= coincidence && std::abs(y[h] - py) <= coincidence && !moving;
-    if (!on_node && c.TIME_SERIES_LOCATIONS_EXACT) {
+    if (!on_node && where.exact) {
       ix[i] = 0;
       iy[i] = 0;
       continue;

@@ -12,12 +12,23 @@
 // the run reaches a new 10 % step, with an estimate of the remaining time.
 // find_location_indices places the time-series points on the grid.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 struct grid;
+
+// Where the point time series are taken (input keys
+// TIME_SERIES_LOCATIONS_X, TIME_SERIES_LOCATIONS_Y,
+// TIME_SERIES_LOCATIONS_EXACT and TIME_SERIES_SHIP_SPEED).
+struct time_series_locations {
+  std::vector<double> x;  // the listed points' coordinates
+  std::vector<double> y;  // read in two dimensions only
+  bool exact = true;      // a point off the nodes is sampled where it is, not at the nearest node
+  std::array<double, 2> ship_speed{0.0, 0.0};  // a moving point is never on a node
+};
 
 class time_save {
  public:
@@ -31,16 +42,15 @@ class time_save {
   // since the first call.
   void print_progress(double t, double tmax, double elapsed);
 
-  // Places the first n time-series points (TIME_SERIES_LOCATIONS_X/_Y) on
-  // the simulation grid. Each coordinate is folded into the domain with the
-  // sign of the given value (y only in two dimensions, else 0). A point on a
-  // node (within 2.22e-13, and no ship speed) gets that node's 1-based
-  // indices; otherwise, with TIME_SERIES_LOCATIONS_EXACT, ix = iy = 0 (the
-  // sampler evaluates at the folded position), else it is moved to the
-  // nearest node (the lower one on ties). xy holds (x, y) of point i at
-  // xy[2i], xy[2i + 1]. n must not exceed the 256 locations of the input.
-  static void find_location_indices(std::int32_t n, const grid& g, std::span<std::int32_t> ix,
-                                    std::span<std::int32_t> iy, std::span<double> xy);
+  // Places the first n listed points on the simulation grid. Each
+  // coordinate is folded into the domain with the sign of the given value
+  // (y only in two dimensions, else 0). A point on a node (within 2.22e-13,
+  // and no ship speed) gets that node's 1-based indices; otherwise, when
+  // exact, ix = iy = 0 (the sampler evaluates at the folded position), else
+  // it is moved to the nearest node (the lower one on ties). xy holds (x, y)
+  // of point i at xy[2i], xy[2i + 1]. n must not exceed the points listed.
+  static void find_location_indices(const time_series_locations& where, std::int32_t n, const grid& g,
+                                    std::span<std::int32_t> ix, std::span<std::int32_t> iy, std::span<double> xy);
 
   std::int32_t n_sf = 0;      // spatial-output instants, as passed
   std::int32_t n_ts = 0;      // time-series instants, as passed

@@ -7,7 +7,6 @@
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"
 #include "output/swd_writer.hpp"
-#include "state/error_stop.hpp"
 
 namespace {
 
@@ -34,7 +33,6 @@ write_swd::write_swd(std::string_view file_name, const grid& g, std::int32_t swd
       {{"g", g.g}, {"lscale", lscale}, {"depth", g.h}, {"dkx", g.dkx}, {"dky", g.dky}, {"dt", dt_sf}});
   unit = open_byte_stream(file_name_);
   open_ = true;
-  stop_hook_ = add_stop_hook([this] { close(); });
 
   std::vector<std::byte> h;
   append_padded_text(h, "HOSM 3.2.6", tag_bytes);
@@ -56,7 +54,10 @@ write_swd::write_swd(std::string_view file_name, const grid& g, std::int32_t swd
   io::mark_whole(unit);
 }
 
-write_swd::~write_swd() { close(); }
+write_swd::~write_swd() {
+  // Every step and its count are on the system once written.
+  if (open_) io::close(unit);
+}
 
 std::int32_t write_swd::nkx() const { return std::max(nxh - 2, 0); }
 std::int32_t write_swd::nky() const { return std::max(nyh - 2, 0); }
@@ -110,6 +111,5 @@ void write_swd::write_field(spectrum x) {
 void write_swd::close() {
   if (!open_) return;
   open_ = false;
-  remove_stop_hook(stop_hook_);
   close_byte_stream(unit, file_name_);
 }

@@ -21,16 +21,14 @@
 // A field is then the real part of the sum of c e^(-i (jx dkx x + jy dky y)).
 //
 // Every write is checked; a failure ends the run naming the file (exit
-// status 2) and cuts the file back to its last whole step. While the file
-// is open the writer is registered with error_stop, so a run that stops on
-// an error still closes it. The header's step count tells the steps the
-// file holds at every moment, as in the current layout: written as 0 and
-// rewritten in place after each step (update), so a run cut short, even by
-// a kill, leaves a file that describes itself truly; nothing is printed.
-// Opening takes the run's lock on the file.
-//
-// The writer refers to itself from the stop hook: it is neither copied nor
-// moved; hold it in place or behind a pointer.
+// status 2) and cuts the file back to its last whole step. The header's
+// step count tells the steps the file holds at every moment, as in the
+// current layout: written as 0 and rewritten in place after each step
+// (update), so a run cut short, even by a kill, leaves a file that
+// describes itself truly; nothing is printed. The run closes the file at
+// its end and at an error stop; a writer destroyed with its file open
+// closes it without a word and never throws. Opening takes the run's lock
+// on the file.
 
 #include <complex>
 #include <cstddef>
@@ -68,7 +66,8 @@ class write_swd {
   void update(spectrum phih, spectrum phih_t, spectrum etah, spectrum etah_t);
   // Writes one half spectrum as one array of the file.
   virtual void write_field(spectrum x);
-  // Closes the file. Does nothing when no file is open.
+  // Closes the file. Does nothing when no file is open. A failed close
+  // raises the I/O ending.
   void close();
 
   bool is_open() const { return open_; }
@@ -90,7 +89,6 @@ class write_swd {
 
   std::string file_name_;
   bool open_ = false;
-  int stop_hook_ = 0;
   std::int32_t steps_written_ = 0;
   std::size_t count_offset_ = 0;  // byte offset of the header's step count
   std::vector<std::complex<float>> buffer_;

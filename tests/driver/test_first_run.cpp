@@ -137,7 +137,7 @@ TEST_P(FirstRun, WaveDataFileHoldsTheLinearSea) {
   run_objects run;
   set_up_numerics(run);
   const auto& c = config();
-  initial_condition_jonswap ic(run.simulation, c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
+  initial_condition_jonswap ic(run.simulation, fft(), c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
   wave_model_linear model(run.simulation, run.extended, ic.get_amplitudes(), fft());
   io::close(io::output_unit);
   EXPECT_EQ(h.dkx, float(run.simulation.dkx));

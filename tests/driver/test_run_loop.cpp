@@ -14,6 +14,7 @@
 #include <complex>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -216,6 +217,17 @@ class RunControl : public ::testing::Test {
     bool ok = false;
     frame_start("KEPLI", "", "", "", "", "", "NONE", ok);
   }
+  // On a one-dimensional sea of four spatial instants over 3 s with the
+  // frame's listing, runs action as the program's entry runs the run, to
+  // its end (death tests).
+  void end_as_the_program(const std::function<void()>& action) {
+    start_frame_listing();
+    configure_sea(1);
+    config().SF_NOUT = 4;
+    config().TMAX = 3.0;
+    testing_support::ending_as_the_program(action);
+    std::exit(0);
+  }
   // A run of the scripted model over the configured schedule, up to the
   // open wave-data file.
   void start(std::vector<outcome> script) {
@@ -366,20 +378,12 @@ TEST_F(RunControl, AFailedLoopClosesTheWaveDataFileThenEndsWithStatus1) {
 // message first, then the wave-data file closes with its whole steps and
 // its warning, status 1; no end report.
 TEST_F(RunControl, AnErrorRaisedInAStepIsPrintedBeforeTheWaveDataFileCloses) {
-  EXPECT_EXIT(
-      {
-        start_frame_listing();
-        configure_sea(1);
-        config().SF_NOUT = 4;
-        config().TMAX = 3.0;
-        testing_support::ending_as_the_program([&] {
-          start({{2}, {2, 1e-6, 1e-8, true}});
-          run_loop(run);
-          finish_run(run);
-        });
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(end_as_the_program([&] {
+                start({{2}, {2, 1e-6, 1e-8, true}});
+                run_loop(run);
+                finish_run(run);
+              }),
+              ::testing::ExitedWithCode(1), "");
   const auto lines = loop_lines(read_file("KEPLI.LIS"), false);
   ASSERT_EQ(lines.size(), 5u) << read_file("KEPLI.LIS");
   EXPECT_EQ(lines[1], " fft_forward: argument has 3 values, expected 32.");
@@ -389,6 +393,33 @@ TEST_F(RunControl, AnErrorRaisedInAStepIsPrintedBeforeTheWaveDataFileCloses) {
   const auto file = swd_test::read_swd("sea.swd");
   EXPECT_EQ(file.header.steps, 2);
   EXPECT_EQ(file.steps.size(), 2u);
+}
+
+// A step that the wave-data file cannot hold is the writer's own error: its
+// message comes first, then the run closes the file with its warning, status
+// 1, and the file keeps the step before it.
+TEST_F(RunControl, AStepTheFileCannotHoldIsPrintedBeforeTheWaveDataFileCloses) {
+  EXPECT_EXIT(end_as_the_program([&] {
+                start({});
+                update_kinematics(run, 0.0);
+                write_spatial_output(run, 1);
+                const std::vector<complex> diverged(static_cast<std::size_t>(run.simulation.nxh),
+                                                    complex(std::nan(""), 0.0));
+                run.swd->add_step_spectrum(diverged, diverged, diverged, diverged);
+              }),
+              ::testing::ExitedWithCode(1), "");
+  const auto lines = lines_of(read_file("KEPLI.LIS"));
+  std::size_t k = 0;
+  const std::string message = " Error in swd_write_shape_1_or_2::add_step: time step 2 of sea.swd";
+  while (k < lines.size() && lines[k].rfind(message, 0) != 0) ++k;
+  ASSERT_LE(k + 5, lines.size()) << read_file("KEPLI.LIS");
+  EXPECT_EQ(lines[k + 1], "      the wave field has diverged or exceeds the range of the file.");
+  EXPECT_EQ(lines[k + 2], " WARNING: from swd_write_shape_1_or_2 :: close");
+  EXPECT_EQ(lines[k + 3], " Specified number of time steps = 4");
+  EXPECT_EQ(lines[k + 4], " Number of provided time steps = 1");
+  const auto file = swd_test::read_swd("sea.swd");
+  EXPECT_EQ(file.header.steps, 1);
+  EXPECT_EQ(file.steps.size(), 1u);
 }
 
 // t = 0 is always written and sampled; a spatial instant updates the

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/run_error_checks.hpp"
 #include "validation_fixture.hpp"
 
 namespace {
@@ -216,7 +217,7 @@ TEST_F(sea_state_check_test, spectrum_file_refusals) {
     EXPECT_EXIT(
         {
           connect_listing("refused.txt");
-          peak_period_from_spectrum_file("bad.dat");
+          testing_support::ending_as_the_program([] { peak_period_from_spectrum_file("bad.dat"); });
           std::_Exit(0);
         },
         ::testing::ExitedWithCode(1), "");
@@ -225,16 +226,19 @@ TEST_F(sea_state_check_test, spectrum_file_refusals) {
 }
 
 TEST_F(sea_state_check_test, unreadable_spectrum_files_end_with_an_io_error) {
-  EXPECT_EXIT(peak_period_from_spectrum_file("no_such_spectrum.dat"), ::testing::ExitedWithCode(2),
-              "no_such_spectrum.dat");
+  // Each read ends as the program's entry ends it.
+  const auto read = [](const char* file) {
+    testing_support::ending_as_the_program([file] { peak_period_from_spectrum_file(file); });
+  };
+  EXPECT_EXIT(read("no_such_spectrum.dat"), ::testing::ExitedWithCode(2), "no_such_spectrum.dat");
   // More frequencies announced than the file holds.
   testing_support::write_file("short.dat", "n_freq\n1000000000\nn_dir\n1\nfreqs\n0.1 0.2\n");
-  EXPECT_EXIT(peak_period_from_spectrum_file("short.dat"), ::testing::ExitedWithCode(2), "short.dat");
+  EXPECT_EXIT(read("short.dat"), ::testing::ExitedWithCode(2), "short.dat");
   testing_support::write_file("word.dat", "n_freq\n2\nn_dir\n1\nfreqs\n0.1 abc\n");
-  EXPECT_EXIT(peak_period_from_spectrum_file("word.dat"), ::testing::ExitedWithCode(2), "word.dat");
+  EXPECT_EXIT(read("word.dat"), ::testing::ExitedWithCode(2), "word.dat");
   // A density that is not a finite number.
   testing_support::write_file("nan.dat", "n_freq\n2\nn_dir\n1\nfreqs\n0.1 0.2\ndirs\n0.0\nspectrum\n1.0\nnan\n");
-  EXPECT_EXIT(peak_period_from_spectrum_file("nan.dat"), ::testing::ExitedWithCode(2), "nan.dat");
+  EXPECT_EXIT(read("nan.dat"), ::testing::ExitedWithCode(2), "nan.dat");
 }
 
 TEST_F(sea_state_check_test, date_stamp_layout) {

@@ -15,8 +15,8 @@
 
 #include "hosm/hosm_rhs.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/grid.hpp"
-#include "state/config.hpp"
 #include "testing/bare_transforms.hpp"
 
 namespace {
@@ -100,16 +100,18 @@ void rhs_against_fft(benchmark::State& state) {
   const int M = int(state.range(2));
   const int breaking = int(state.range(3));
   // Every crest that moves forward breaks: the most work the models can do.
-  reset_config();
-  config().BREAKING = breaking;
-  config().UCRATIO = 0.0;
+  hosm_rhs_settings settings;
+  settings.breaking = breaking;
+  settings.breaking_terms = {0.0, 0.2, 0.02};
+  settings.mb = 2;
   const int formulation = int(state.range(4));
   const long ny = ndim == 2 ? nx : 1;
   const double kmax = 0.5 * double(nx) * 0.01;
   const grid sim(nx, ny, kmax, kmax, 1, 1, 9.81, -1.0);
   const grid ext(nx, ny, kmax, kmax, M, ndim == 2 ? M : 1, 9.81, -1.0);
-  config().MB = 2;
-  hosm_rhs f(sim, ext, formulation == 0 ? make_hosm_module_state(ext) : bed_state(ext, formulation), M);
+  fft_layer layer(sim.nx, sim.ny, ext.nx, ext.ny);
+  hosm_rhs f(sim, ext, layer, formulation == 0 ? make_hosm_module_state(ext) : bed_state(ext, formulation), M,
+             settings);
 
   // A random sea of moderate slope in the lower half of the spectrum.
   std::mt19937 rng(1);

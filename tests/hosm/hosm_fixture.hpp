@@ -17,6 +17,7 @@
 
 #include "hosm/hosm_rhs.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/fft_layer.hpp"
 
 namespace hosm_test {
 
@@ -43,7 +44,14 @@ struct periodic_grid {
     p.ny = int(e.ny);
     return p;
   }
-  hosm_rhs make_rhs(int M) const { return hosm_rhs(sim(), ext(), make_hosm_module_state(ext()), M); }
+  // The FFT layer of the two grids, for the right-hand sides and models on them.
+  fft_layer layer() const {
+    const grid s = sim(), e = ext();
+    return fft_layer(s.nx, s.ny, e.nx, e.ny);
+  }
+  hosm_rhs make_rhs(fft_layer& layer, int M, const hosm_rhs_settings& settings = {}) const {
+    return hosm_rhs(sim(), ext(), layer, make_hosm_module_state(ext()), M, settings);
+  }
 };
 
 class sparse_field {

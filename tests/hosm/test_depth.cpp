@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,19 +18,26 @@
 
 #include "dispersion_reference.hpp"
 #include "frame/io.hpp"
-#include "numerics/expect_stop.hpp"
-#include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
+using testing_support::io_stop;
+using testing_support::listing_stop;
+using testing_support::report_of;
 using vec = std::vector<double>;
 constexpr double pi = 3.141592653589793;
 
 // Simulation grid of 32 points over 64 m (dx = 2) and its extended grid,
 // padded by 3: 64 points, dx_ext = 1, last point at x = 63.
-grid sim_grid(double h = -1.0) { return grid(32, 1, 32.0 * pi / 64.0, 0.0, 1, 1, config().G, h); }
-grid ext_grid(double h = -1.0) { return grid(32, 1, 32.0 * pi / 64.0, 0.0, 3, 1, config().G, h); }
+constexpr double gravity = 9.8100004196167;
+grid sim_grid(double h = -1.0) { return grid(32, 1, 32.0 * pi / 64.0, 0.0, 1, 1, gravity, h); }
+grid ext_grid(double h = -1.0) { return grid(32, 1, 32.0 * pi / 64.0, 0.0, 3, 1, gravity, h); }
+
+// The file the tests write, with the middle reference depth alpha of the
+// way from the deepest to the shallowest depth.
+depth_settings bed(double alpha = 0.5) { return {"bathymetry.dat", alpha}; }
 
 // The broken line through the points, for the expected depths.
 double broken_line(const std::vector<std::pair<double, double>>& p, double x) {
@@ -43,7 +51,6 @@ double broken_line(const std::vector<std::pair<double, double>>& p, double x) {
 
 class Depth : public ::testing::Test {
  protected:
-  void SetUp() override { reset_config(); }
   static void write(const std::string& text) { testing_support::write_file("bathymetry.dat", text); }
   testing_support::work_dir dir_;
 };
@@ -62,7 +69,7 @@ class DepthReading : public Depth, public ::testing::WithParamInterface<reading_
 TEST_P(DepthReading, GivesTheFilesProfileOnBothGrids) {
   write(GetParam().text);
   const grid sim = sim_grid(), ext = ext_grid();
-  const depth d(sim, ext);
+  const depth d(sim, ext, bed());
   ASSERT_EQ(d.nx_ext, 64);
   ASSERT_EQ(d.nxh_ext, 33);
   ASSERT_EQ(d.h_ext.size(), 64u);
@@ -99,9 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ALPHA_DEPTH holds; file extremes between grid points (1 m at x = 20.5) or
 // past the last one (9 m at x = 64) are missed.
 TEST_F(Depth, ReferenceDepthFromTheExtremesOnTheGrid) {
-  config().ALPHA_DEPTH = 0.3;
   write("0 8\n20.5 1\n21 8\n64 9\n");
-  const depth d(sim_grid(), ext_grid());
+  const depth d(sim_grid(), ext_grid(), bed(0.3));
   const double at20 = 8.0 + (1.0 - 8.0) * (20.0 / 20.5), at63 = 8.0 + 42.0 / 43.0;
   EXPECT_NEAR(*std::min_element(d.h_ext.begin(), d.h_ext.end()), at20, 1e-13);
   EXPECT_NEAR(*std::max_element(d.h_ext.begin(), d.h_ext.end()), at63, 1e-13);
@@ -126,10 +132,10 @@ class DepthUpdate : public Depth {
 // near it); at a point whose depth is a reference depth the weights single
 // it out.
 TEST_F(DepthUpdate, WeightsMatchTheLocalDispersion) {
-  depth d(sim_grid(), ext_grid());
+  depth d(sim_grid(), ext_grid(), bed());
   d.update(omega);
   EXPECT_FALSE(d.flat);
-  const double g = config().G;
+  const double g = gravity;
   const double ref[3] = {10.0, 6.0, 2.0};
   ASSERT_EQ(d.weight_max.size(), 64u);
   ASSERT_EQ(d.weight_mid.size(), 64u);
@@ -163,7 +169,7 @@ TEST_F(DepthUpdate, WeightsMatchTheLocalDispersion) {
 // The spectral factors are those of constant-depth grids of the three
 // reference depths; tanh/k is 1 at k = 0 and tends to the depth for small k.
 TEST_F(DepthUpdate, SpectralFactorsOfTheReferenceDepths) {
-  depth d(sim_grid(), ext_grid());
+  depth d(sim_grid(), ext_grid(), bed());
   d.update(omega);
   const struct {
     const vec& tanh_kh;
@@ -180,89 +186,103 @@ TEST_F(DepthUpdate, SpectralFactorsOfTheReferenceDepths) {
     const double kh = d.k_abs_ext[1] * r.h;
     EXPECT_NEAR(r.over_k[1] / r.h, 1.0, kh * kh / 3.0) << r.h;
   }
-  // A second update replaces the profiles (at a lower frequency: the 4 s
-  // wave hardly tells 8 m from 10 m in the shallow part, see below).
-  config().ALPHA_DEPTH = 0.25;
+  // ALPHA_DEPTH places the middle depth: a quarter of the way from 10 m to
+  // 2 m is 8 m (at a lower frequency: the 4 s wave hardly tells 8 m from 10 m
+  // in the shallow part, see below).
+  depth quarter(sim_grid(), ext_grid(), bed(0.25));
+  quarter.update(0.5 * omega);
+  EXPECT_EQ(quarter.tanh_mid, ext_grid(8.0).get_tanh_kh());
+  // A second update replaces the profiles by those of its frequency.
+  const vec first = d.weight_mid;
   d.update(0.5 * omega);
-  EXPECT_EQ(d.tanh_mid, ext_grid(8.0).get_tanh_kh());
+  depth once(sim_grid(), ext_grid(), bed());
+  once.update(0.5 * omega);
+  EXPECT_NE(d.weight_mid, first);
+  EXPECT_EQ(d.weight_max, once.weight_max);
+  EXPECT_EQ(d.weight_mid, once.weight_mid);
+  EXPECT_EQ(d.weight_min, once.weight_min);
 }
 
 // The wavenumber of depth::omega_to_k satisfies the dispersion relation to
 // the iteration's tolerance, from shallow to deep water.
 TEST(DepthWavenumber, SatisfiesDispersionRelation) {
-  reset_config();
-  const double g = config().G;
-  for (const double omega : {0.02, 0.8, 5.0, 40.0})
-    for (const double h : {0.05, 2.0, 60.0, 5000.0}) {
-      const double k = depth::omega_to_k(omega, h);
-      EXPECT_NEAR(g * k * std::tanh(k * h) / (omega * omega), 1.0, 2e-6) << omega << " " << h;
-    }
+  for (const double g : {gravity, 1.62})
+    for (const double omega : {0.02, 0.8, 5.0, 40.0})
+      for (const double h : {0.05, 2.0, 60.0, 5000.0}) {
+        const double k = depth::omega_to_k(omega, h, g);
+        EXPECT_NEAR(g * k * std::tanh(k * h) / (omega * omega), 1.0, 2e-6) << g << " " << omega << " " << h;
+      }
 }
 
 // A file the depth cannot use stops the run with lines naming it.
 TEST_F(Depth, StopsOnFilesItCannotUse) {
-  const auto build = [] { depth d(sim_grid(), ext_grid()); };
+  const auto build = [] { depth d(sim_grid(), ext_grid(), bed()); };
   const std::string unsorted = " Input to iunterpolation routine x_in is not sorted (should be strictly increasing).";
   const std::string outside = " Interpolation value is outside valid range. Extrapolation not supported.";
   const struct {
     const char* text;
-    std::string lines;
+    testing_support::error_report stop;
   } cases[] = {
-      {"# only\n\n! comments\n", " The bathymetry file bathymetry.dat holds no data lines."},
+      {"# only\n\n! comments\n", listing_stop({" The bathymetry file bathymetry.dat holds no data lines."})},
       {"0 10\n30 6\n30 5\n64 2\n",
-       " x in the bathymetry file bathymetry.dat must increase strictly: line 3 has x = 30.0 after x = 30.0.\n" +
-           unsorted},
-      {"0 10\n64 2\n40 3\n", " x in the bathymetry file bathymetry.dat must increase strictly: line 3 has x = 40.0 after x = 64.0.\n" +
-                                 unsorted},
+       listing_stop({" x in the bathymetry file bathymetry.dat must increase strictly: line 3 has x = 30.0 after x = 30.0.",
+                     unsorted})},
+      {"0 10\n64 2\n40 3\n",
+       listing_stop({" x in the bathymetry file bathymetry.dat must increase strictly: line 3 has x = 40.0 after x = 64.0.",
+                     unsorted})},
       {"0.5 10\n70 2\n",
-       " The bathymetry file bathymetry.dat covers x = 0.5 to 70.0 but the grid needs x = 0.0 to 63.0.\n" + outside},
+       listing_stop({" The bathymetry file bathymetry.dat covers x = 0.5 to 70.0 but the grid needs x = 0.0 to 63.0.",
+                     outside})},
       // Covers the simulation grid (last point 62) but not the extended one.
       {"0 10\n62.5 2\n",
-       " The bathymetry file bathymetry.dat covers x = 0.0 to 62.5 but the grid needs x = 0.0 to 63.0.\n" + outside},
-      {"0 10\n", " The bathymetry file bathymetry.dat covers x = 0.0 to 0.0 but the grid needs x = 0.0 to 63.0.\n" + outside},
-      {"0 10\n30 0\n64 2\n", " The bathymetry file bathymetry.dat gives the depth 0.0 m at x = 30.0; depths must be positive."},
-      {"0 -1\n64 2\n", " The bathymetry file bathymetry.dat gives the depth -1.0 m at x = 0.0; depths must be positive."},
+       listing_stop({" The bathymetry file bathymetry.dat covers x = 0.0 to 62.5 but the grid needs x = 0.0 to 63.0.",
+                     outside})},
+      {"0 10\n",
+       listing_stop({" The bathymetry file bathymetry.dat covers x = 0.0 to 0.0 but the grid needs x = 0.0 to 63.0.",
+                     outside})},
+      {"0 10\n30 0\n64 2\n",
+       listing_stop({" The bathymetry file bathymetry.dat gives the depth 0.0 m at x = 30.0; depths must be positive."})},
+      {"0 -1\n64 2\n",
+       listing_stop({" The bathymetry file bathymetry.dat gives the depth -1.0 m at x = 0.0; depths must be positive."})},
   };
   for (const auto& c : cases) {
     write(c.text);
-    EXPECT_STOP(build(), c.lines) << c.text;
+    EXPECT_EQ(report_of(build), c.stop) << c.text;
   }
 }
 
 TEST_F(Depth, UnreadableLinesAreInputErrors) {
-  const auto build = [] { depth d(sim_grid(), ext_grid()); };
+  const auto build = [] { depth d(sim_grid(), ext_grid(), bed()); };
   write("0 10\nthirty 6\n64 2\n");
-  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2),
-              testing_support::literal_regex("cannot read bathymetry.dat: line 2: \"thirty\" is not a finite number"));
+  EXPECT_EQ(report_of(build), io_stop("read", "bathymetry.dat", "line 2: \"thirty\" is not a finite number"));
   write("0 10\n32 inf\n64 2\n");
-  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "line 2: \"inf\" is not a finite number");
+  EXPECT_EQ(report_of(build), io_stop("read", "bathymetry.dat", "line 2: \"inf\" is not a finite number"));
   write("0 10\n32\n64 2\n");
-  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "line 2: a data line needs two numbers");
-  config().BATHYMETRY_FILE = "missing.dat";
-  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "cannot open missing.dat");
+  EXPECT_EQ(report_of(build),
+            io_stop("read", "bathymetry.dat", "line 2: a data line needs two numbers, this one holds one"));
+  EXPECT_EQ(report_of([] { depth d(sim_grid(), ext_grid(), {"missing.dat", 0.5}); }),
+            io_stop("open", "missing.dat", io::system_error_text(ENOENT)));
 }
 
 // update needs three distinct reference depths (or a flat bed) and a
 // positive frequency.
 TEST_F(DepthUpdate, StopsWithoutThreeDistinctDepthsOrAFrequency) {
   for (const double alpha : {0.0, 1.0, 1.5, -0.2}) {
-    config().ALPHA_DEPTH = alpha;
-    depth d(sim_grid(), ext_grid());
-    EXPECT_STOP(d.update(omega), " Variable depth (vardepth = 2) needs alpha_depth strictly between 0 and 1, not " +
-                                     io::format_free_real(alpha) + ".");
+    depth d(sim_grid(), ext_grid(), bed(alpha));
+    EXPECT_ERROR_STOP(d.update(omega), " Variable depth (vardepth = 2) needs alpha_depth strictly between 0 and 1, not " +
+                                           io::format_free_real(alpha) + ".");
   }
-  config().ALPHA_DEPTH = 0.5;
   for (const double w : {0.0, -1.0}) {
-    depth d(sim_grid(), ext_grid());
-    EXPECT_STOP(d.update(w), " depth::update: the angular frequency must be positive, not " + io::format_free_real(w) + ".");
+    depth d(sim_grid(), ext_grid(), bed());
+    EXPECT_ERROR_STOP(d.update(w),
+                      " depth::update: the angular frequency must be positive, not " + io::format_free_real(w) + ".");
   }
 }
 
 // A flat bed is its own single reference depth, whatever ALPHA_DEPTH holds.
 TEST_F(DepthUpdate, FlatBedPutsTheWholeWeightOnItsDepth) {
   write("0 5\n64 5\n");
-  config().ALPHA_DEPTH = 0.0;
-  depth flat(sim_grid(), ext_grid());
+  depth flat(sim_grid(), ext_grid(), bed(0.0));
   flat.update(omega);
   for (std::size_t i = 0; i < flat.weight_max.size(); ++i) {
     ASSERT_EQ(flat.weight_max[i], 1.0);
@@ -295,14 +315,14 @@ constexpr double quarter_max = 0.375, quarter_mid = 0.75, quarter_min = -0.125;
 // merging depths take towards the quadratic interpolation's (an iterate of
 // the wavenumber within 1e-6 of the root gave 2.1, -2.7 and 1.6 there).
 TEST_F(Depth, AlmostFlatBedIsFlatForTheBlendedOperator) {
-  const double omega = 2.0 * pi / 6.0, g = config().G;
+  const double omega = 2.0 * pi / 6.0, g = gravity;
   const struct {
     double dip;
     bool flat;
   } cases[] = {{1e-7, true}, {1e-6, true}, {1e-5, true}, {1e-4, true}, {1e-3, true}, {1e-2, false}, {0.1, false}};
   for (const auto& c : cases) {
     write(dip_bed(c.dip));
-    depth d(sim_grid(), ext_grid());
+    depth d(sim_grid(), ext_grid(), bed());
     ::testing::internal::CaptureStdout();
     d.update(omega);
     const std::string listing = ::testing::internal::GetCapturedStdout();
@@ -346,16 +366,16 @@ TEST_F(Depth, AlmostFlatBedIsFlatForTheBlendedOperator) {
 // which would grow without bound: the run stops at the first such point.
 TEST_F(Depth, WeightsThatMakeWavesGrowStop) {
   write("0 10\n16 10\n48 1\n64 1\n");
-  depth d(sim_grid(), ext_grid());
-  EXPECT_STOP(d.update(pi), "      the waves of omega = " + io::format_free_real(pi) +
-                                " hardly tell the reference depths apart there. Use a lower frequency or vardepth = 1.");
-  EXPECT_EXIT(
-      {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        d.update(pi);
-      },
-      ::testing::ExitedWithCode(1),
-      testing_support::literal_regex(" depth::update: at x = 35.0 m (depth 4.65625 m) the weights -3.4"));
+  depth d(sim_grid(), ext_grid(), bed());
+  const testing_support::error_report stop = report_of([&] { d.update(pi); });
+  EXPECT_EQ(stop.status, 1);
+  ASSERT_EQ(stop.lines.size(), 2u);
+  EXPECT_EQ(stop.lines[0].to, message_line::destination::listing);
+  EXPECT_EQ(stop.lines[0].text.rfind(" depth::update: at x = 35.0 m (depth 4.65625 m) the weights -3.4", 0), 0u)
+      << stop.lines[0].text;
+  EXPECT_EQ(stop.lines[1], listing_record("      the waves of omega = " + io::format_free_real(pi) +
+                                          " hardly tell the reference depths apart there. Use a lower frequency or "
+                                          "vardepth = 1."));
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 #include "output/swd_file_reader.hpp"
-#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
 using namespace hosm_test;
@@ -29,6 +28,11 @@ namespace {
 const std::string no_peaks_line =
     " Warning: No local peaks are found in surface elevation. Something is likely wrong!\n";
 
+// The settings of the runs' defaults: crests break at 0.75 times the phase
+// speed, model 4's regions end at a fifth of the crest's psi_x, model 5's
+// viscosity factor 0.02.
+constexpr breaking_settings standard{0.75, 0.20000000298023224, 0.019999999552965164};
+
 // A breaking model on a one-dimensional grid without padding, so that the
 // extended grid is the simulation grid, with the transforms it needs.
 struct breaking_bench {
@@ -36,11 +40,11 @@ struct breaking_bench {
   grid ext;
   fft_layer fft;
   hosm_breaking model;
-  explicit breaking_bench(periodic_grid pg)
-      : g(pg), ext(pg.ext()), fft(ext.nx, 1, ext.nx, 1), model(make(pg)) {}
-  static hosm_breaking make(const periodic_grid& pg) {
+  explicit breaking_bench(periodic_grid pg, const breaking_settings& settings = standard)
+      : g(pg), ext(pg.ext()), fft(ext.nx, 1, ext.nx, 1), model(make(pg, settings)) {}
+  static hosm_breaking make(const periodic_grid& pg, const breaking_settings& settings) {
     const hosm_module_state s = make_hosm_module_state(pg.ext());
-    return hosm_breaking(pg.ext(), s.hosm_kx, s.hosm_k_abs);
+    return hosm_breaking(pg.ext(), s.hosm_kx, s.hosm_k_abs, settings);
   }
   std::vector<complex> spectrum(const std::vector<double>& eta) {
     std::vector<complex> h(std::size_t(ext.nxh));
@@ -62,19 +66,15 @@ double phase_speed(double k, double depth, double g) {
   return depth > 0.0 ? std::sqrt(g * std::tanh(k * depth) / k) : std::sqrt(g / k);
 }
 
-class HosmBreaking : public ::testing::Test {
- protected:
-  void SetUp() override { reset_config(); }
-  void TearDown() override { reset_config(); }
-};
+class HosmBreaking : public ::testing::Test {};
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Onset: psi_x at the crest against UCRATIO times the phase speed of the
-// local wavenumber. At a crest where A cos(k1 x) and B cos(k2 x) are both at
-// their maximum the phase of the analytic signal advances at
-// (A k1 + B k2) / (A + B).
+// local wavenumber, with the grid's gravity and depth. At a crest where
+// A cos(k1 x) and B cos(k2 x) are both at their maximum the phase of the
+// analytic signal advances at (A k1 + B k2) / (A + B).
 
 TEST_F(HosmBreaking, OnsetAtTheLocalPhaseSpeed) {
   struct row {
@@ -85,6 +85,7 @@ TEST_F(HosmBreaking, OnsetAtTheLocalPhaseSpeed) {
     int k2;
     double factor;  // psi_x over ucratio times the local phase speed
     bool breaks;
+    double gravity = 9.8100004196167;
   };
   const row rows[] = {
       {"one mode just below", -1.0, 0.75, 0.4, 3, 0.0, 7, 1.0 - 1e-9, false},
@@ -95,13 +96,17 @@ TEST_F(HosmBreaking, OnsetAtTheLocalPhaseSpeed) {
       {"shallow just above", 1.5, 0.75, 0.4, 3, 0.25, 7, 1.0 + 1e-9, true},
       {"lower ratio just below", -1.0, 0.3, 0.4, 3, 0.25, 7, 1.0 - 1e-9, false},
       {"lower ratio just above", -1.0, 0.3, 0.4, 3, 0.25, 7, 1.0 + 1e-9, true},
+      {"lower gravity just below", 1.5, 0.75, 0.4, 3, 0.25, 7, 1.0 - 1e-9, false, 1.62},
+      {"lower gravity just above", 1.5, 0.75, 0.4, 3, 0.25, 7, 1.0 + 1e-9, true, 1.62},
   };
-  breaking_bench b(unpadded(64, 0.1));
   for (const row& r : rows) {
-    config().H = r.depth;
+    periodic_grid pg = unpadded(64, 0.1);
+    pg.h = r.depth;
+    pg.g = r.gravity;
+    breaking_bench b(pg);
     const sparse_field eta = sparse_field::cosine(r.k1, 0, r.A) + sparse_field::cosine(r.k2, 0, r.B);
     const double k_local = (r.A * r.k1 + r.B * r.k2) * b.g.dkx / (r.A + r.B);
-    const double u = r.factor * r.ucratio * phase_speed(k_local, r.depth, config().G);
+    const double u = r.factor * r.ucratio * phase_speed(k_local, r.depth, r.gravity);
     const std::vector<double> eta_x = eta.ddx(b.g).sample(b.g), psi_x(64, u);
     const std::vector<std::int32_t> peaks = {1};
     std::vector<std::int32_t> breaking(1, 0);
@@ -129,12 +134,13 @@ TEST_F(HosmBreaking, Model4DampsTheRegionsInFrontOfBreakingCrests) {
   };
   const row rows[] = {{0.20000000298023224, 4}, {0.5, 3}, {0.95, 1}};
   const int n = 64, per_wave = 16;
-  breaking_bench b(unpadded(n, 0.05));
-  const double k = 4 * b.g.dkx, a = 0.3;
   std::vector<double> eta_t(n);
   for (int i = 0; i < n; ++i) eta_t[std::size_t(i)] = 0.5 + std::sin(0.3 * i);
   for (const row& r : rows) {
-    config().BR_THRESH_BR4 = r.fraction;
+    breaking_settings settings = standard;
+    settings.br_thresh_br4 = r.fraction;
+    breaking_bench b(unpadded(n, 0.05), settings);
+    const double k = 4 * b.g.dkx, a = 0.3;
     for (int s = 0; s < per_wave; ++s) {  // every position of the crests, the last one across the end
       std::vector<double> eta(n), eta_x(n), psi_x(n);
       for (int i = 0; i < n; ++i) {
@@ -161,6 +167,9 @@ TEST_F(HosmBreaking, Model4OverDeepWaterIsTheLimitOfFiniteDepth) {
   // term is the deep-water term less its mean.
   const int n = 45;
   breaking_bench b(unpadded(n, 0.1));
+  periodic_grid finite_depth = unpadded(n, 0.1);
+  finite_depth.h = 1e6;
+  breaking_bench over_depth(finite_depth);
   const sparse_field eta_f = sparse_field::cosine(3, 0, 0.2) + sparse_field::cosine(5, 0, 0.05, 0.4);
   const std::vector<double> eta = eta_f.sample(b.g), eta_x = eta_f.ddx(b.g).sample(b.g);
   std::vector<double> psi_x(n), eta_t(n);
@@ -171,8 +180,7 @@ TEST_F(HosmBreaking, Model4OverDeepWaterIsTheLimitOfFiniteDepth) {
   std::vector<double> deep(n), finite(n);
   b.model.breaking_model4(b.fft, eta, b.spectrum(eta), eta_x, psi_x, eta_t, deep);
   ASSERT_GT(max_abs(deep), 0.5);
-  config().H = 1e6;
-  b.model.breaking_model4(b.fft, eta, b.spectrum(eta), eta_x, psi_x, eta_t, finite);
+  over_depth.model.breaking_model4(over_depth.fft, eta, over_depth.spectrum(eta), eta_x, psi_x, eta_t, finite);
   double mean = 0.0;
   for (double v : deep) mean += v / n;
   for (int i = 0; i < n; ++i) EXPECT_NEAR(finite[std::size_t(i)], deep[std::size_t(i)] - mean, 1e-6) << i;
@@ -183,15 +191,18 @@ TEST_F(HosmBreaking, Model4OverDeepWaterIsTheLimitOfFiniteDepth) {
 // (a steep wave on a grid without padding, whose crests break).
 TEST_F(HosmBreaking, Model4AtOrderOneTakesTheLinearTendency) {
   const periodic_grid g = unpadded(32, 0.5);
-  config().BREAKING = 4;
-  config().UCRATIO = 0.35;
+  hosm_rhs_settings settings;
+  settings.breaking = 4;
+  settings.breaking_terms = standard;
+  settings.breaking_terms.ucratio = 0.35;
   const stokes_wave wave = make_stokes(g, 2, 0.3);
   const std::size_t n = wave.eta.size();
-  hosm_rhs f = g.make_rhs(1);
+  fft_layer layer = g.layer();
+  hosm_rhs f = g.make_rhs(layer, 1, settings);
   std::vector<double> eta_t(n), psi_t(n);
   f.rhs(0.0, wave.eta, wave.psi, eta_t, psi_t, 1);
 
-  breaking_bench b(g);
+  breaking_bench b(g, settings.breaking_terms);
   const std::vector<double> kx = make_hosm_module_state(b.ext).hosm_kx;
   auto ddx = [&](const std::vector<double>& field) {
     std::vector<complex> h = b.spectrum(field);
@@ -204,7 +215,7 @@ TEST_F(HosmBreaking, Model4AtOrderOneTakesTheLinearTendency) {
   b.model.breaking_model4(b.fft, wave.eta, b.spectrum(wave.eta), ddx(wave.eta), ddx(wave.psi), eta_t, term);
   ASSERT_GT(max_abs(term), 0.1 * max_abs(eta_t));
   for (std::size_t i = 0; i < n; ++i)
-    EXPECT_NEAR(psi_t[i], -config().G * wave.eta[i] + term[i], 1e-12 * max_abs(psi_t)) << i;
+    EXPECT_NEAR(psi_t[i], -g.g * wave.eta[i] + term[i], 1e-12 * max_abs(psi_t)) << i;
 }
 
 TEST_F(HosmBreaking, Model4WithoutPeaksOrBreakingCrestsAddsNothing) {
@@ -244,8 +255,8 @@ struct model5_case {
   double steep() const { return 1.3 * A * k; }
   double Lb() const { return (24.3 * steep() - 1.5) / k; }
   double Hb() const { return (0.87 * 0.5 - 0.30000001192092896) / k; }
-  double Tb() const { return (18.4 * steep() + 1.399999976158142) / std::sqrt(config().G * k); }
-  double nu_b() const { return config().ALPHA_BR5 * Lb() * Hb() / Tb(); }
+  double Tb() const { return (18.4 * steep() + 1.399999976158142) / std::sqrt(g.g * k); }
+  double nu_b() const { return standard.alpha_br5 * Lb() * Hb() / Tb(); }
 
   std::vector<double> eta(int s) const { return crest_waves(36, 18, s, A); }
   // Fast at the points crest - 1 .. crest + 1 of the wave at 1 + s.
@@ -371,9 +382,13 @@ struct run_result {
 
 run_result run(const periodic_grid& g, int M, int breaking, const std::vector<double>& eta,
                const std::vector<double>& psi, double tmax, int outputs, double viscosity = 0.0,
-               const char* solver = "ode113") {
-  config().BREAKING = breaking;
-  wave_model_hosm m(g.sim(), g.ext(), M, eta, psi, solver, 1e-13, 1e-10, 0.01, breaking, false, 0, std::nullopt);
+               const char* solver = "ode113", double ucratio = standard.ucratio) {
+  hosm_settings settings;
+  settings.breaking = standard;
+  settings.breaking.ucratio = ucratio;
+  fft_layer layer = g.layer();
+  wave_model_hosm m(g.sim(), g.ext(), layer, M, eta, psi, solver, 1e-13, 1e-10, 0.01, breaking, false, 0,
+                    std::nullopt, settings);
   if (viscosity > 0.0) {
     const std::span<double> nu = m.right_hand_side().breaking().hosm_breaking5_viscosity();
     std::fill(nu.begin(), nu.end(), viscosity);
@@ -457,18 +472,17 @@ TEST_F(HosmBreaking, SteepWaveLosesEnergyAndGentleWaveIsUntouched) {
     const char* solver;
   } rows[] = {{4, "rkf45_step"}, {5, "ode113"}, {5, "rkf45_step"}};
   for (const auto& r : rows) {
-    config().UCRATIO = 0.35;
     const std::string name = "model " + std::to_string(r.model) + " with " + r.solver;
     const stokes_wave steep = make_stokes(g, 2, 0.3), gentle = make_stokes(g, 2, 0.05);
-    const run_result free_steep = run(g, 3, 0, steep.eta, steep.psi, T, outputs, 0.0, r.solver);
-    const run_result broken = run(g, 3, r.model, steep.eta, steep.psi, T, outputs, 0.0, r.solver);
+    const run_result free_steep = run(g, 3, 0, steep.eta, steep.psi, T, outputs, 0.0, r.solver, 0.35);
+    const run_result broken = run(g, 3, r.model, steep.eta, steep.psi, T, outputs, 0.0, r.solver, 0.35);
     EXPECT_NEAR(free_steep.energy.back() / free_steep.energy.front(), 1.0, 1e-4) << name;
     for (int i = 1; i <= outputs; ++i)
       EXPECT_LT(broken.energy[std::size_t(i)], broken.energy[std::size_t(i - 1)]) << name << ", output " << i;
     EXPECT_LT(broken.energy.back(), 0.8 * broken.energy.front()) << name;
 
-    const run_result free_gentle = run(g, 3, 0, gentle.eta, gentle.psi, T, outputs, 0.0, r.solver);
-    const run_result kept = run(g, 3, r.model, gentle.eta, gentle.psi, T, outputs, 0.0, r.solver);
+    const run_result free_gentle = run(g, 3, 0, gentle.eta, gentle.psi, T, outputs, 0.0, r.solver, 0.35);
+    const run_result kept = run(g, 3, r.model, gentle.eta, gentle.psi, T, outputs, 0.0, r.solver, 0.35);
     EXPECT_EQ(kept.eta, free_gentle.eta) << name;
     EXPECT_EQ(kept.psi, free_gentle.psi) << name;
   }

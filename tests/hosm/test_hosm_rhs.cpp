@@ -22,8 +22,9 @@ struct rhs_result {
 };
 
 rhs_result evaluate(const periodic_grid& g, int M, const std::vector<double>& eta,
-                    const std::vector<double>& psi, double t = 0.0) {
-  hosm_rhs f = g.make_rhs(M);
+                    const std::vector<double>& psi, double t = 0.0, const hosm_rhs_settings& settings = {}) {
+  fft_layer layer = g.layer();
+  hosm_rhs f = g.make_rhs(layer, M, settings);
   rhs_result r{std::vector<double>(eta.size()), std::vector<double>(eta.size())};
   f.rhs(t, eta, psi, r.eta_t, r.psi_t, M);
   return r;
@@ -208,15 +209,30 @@ TEST_F(config_guard, HighOrdersContinueTheSeries) {
 // ---------------------------------------------------------------------------
 // The linear limit and the vertical-velocity recursion's special states.
 
+// The restoring term -g eta takes the grid's gravity, as the grid's
+// dispersion relation does; at higher orders the gravity enters through that
+// term alone.
 TEST_F(config_guard, OrderOneIsTheLinearFreeSurface) {
   periodic_grid g;
   g.nx = 24;
   g.h = 3.0;
   g.fx = 1;
   const sparse_field eta = sparse_field::cosine(3, 0, 0.4, 0.2), psi = sparse_field::sine(5, 0, 0.7);
-  const rhs_result r = evaluate(g, 1, eta.sample(g), psi.sample(g));
-  EXPECT_LT(max_abs_diff(r.eta_t, psi.dz(1, g).sample(g)), 1e-14);
-  EXPECT_LT(max_abs_diff(r.psi_t, (eta * -g.g).sample(g)), 1e-14);
+  for (const double gravity : {9.8100004196167, 1.62, 24.79}) {
+    g.g = gravity;
+    const rhs_result r = evaluate(g, 1, eta.sample(g), psi.sample(g));
+    EXPECT_LT(max_abs_diff(r.eta_t, psi.dz(1, g).sample(g)), 1e-14) << "g = " << gravity;
+    EXPECT_LT(max_abs_diff(r.psi_t, (eta * -g.g).sample(g)), 1e-14) << "g = " << gravity;
+  }
+  g.fx = 3;
+  const std::vector<double> e = eta.sample(g), p = psi.sample(g);
+  g.g = 9.8100004196167;
+  const rhs_result earth = evaluate(g, 3, e, p);
+  g.g = 1.62;
+  const rhs_result moon = evaluate(g, 3, e, p);
+  EXPECT_EQ(moon.eta_t, earth.eta_t);
+  for (std::size_t i = 0; i < e.size(); ++i)
+    EXPECT_NEAR(moon.psi_t[i] - earth.psi_t[i], (9.8100004196167 - 1.62) * e[i], 1e-14) << i;
 }
 
 TEST_F(config_guard, VerticalVelocityOfSpecialStates) {
@@ -227,7 +243,8 @@ TEST_F(config_guard, VerticalVelocityOfSpecialStates) {
   g.fx = 4;
   g.fy = 4;
   const int M = 4;
-  hosm_rhs f = g.make_rhs(M);
+  fft_layer layer = g.layer();
+  hosm_rhs f = g.make_rhs(layer, M);
   const periodic_grid ext = g.extended();
   const std::size_t n_ext = std::size_t(ext.nx) * ext.ny;
   const sparse_field psi = sparse_field::sine(3, 1, 0.8) + sparse_field::cosine(1, 0, 0.3);
@@ -289,15 +306,16 @@ TEST_F(config_guard, RampScalesOnlyTheNonlinearTerms) {
   const random_sea sea = make_random_sea(g, 10, 0, 0.3, 5);
   const std::vector<double> eta = sea.eta.sample(g), psi = sea.psi.sample(g);
   const rhs_result full = evaluate(g, 3, eta, psi, 0.0);
-  config().TA = 8.0;
+  hosm_rhs_settings ramped;
+  ramped.ramp = {8.0, 4};
   // At t = 0 only the linear parts remain.
-  const rhs_result start = evaluate(g, 3, eta, psi, 0.0);
+  const rhs_result start = evaluate(g, 3, eta, psi, 0.0, ramped);
   EXPECT_LT(max_abs_diff(start.eta_t, sea.psi.dz(1, g).sample(g)), 1e-14);
   EXPECT_LT(max_abs_diff(start.psi_t, (sea.eta * -g.g).sample(g)), 1e-13);
   // Half-way, the nonlinear parts are scaled by the factor, forward and backward.
   const double r = hosm_rhs::ramp_factor(4.0, 8.0, 4);
   for (double t : {4.0, -4.0}) {
-    const rhs_result mid = evaluate(g, 3, eta, psi, t);
+    const rhs_result mid = evaluate(g, 3, eta, psi, t, ramped);
     for (std::size_t i = 0; i < eta.size(); ++i) {
       EXPECT_NEAR(mid.eta_t[i] - start.eta_t[i], r * (full.eta_t[i] - start.eta_t[i]), 1e-14);
       EXPECT_NEAR(mid.psi_t[i] - start.psi_t[i], r * (full.psi_t[i] - start.psi_t[i]), 1e-13);

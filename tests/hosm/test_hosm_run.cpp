@@ -66,11 +66,11 @@ TEST(HosmRun, WaveDataFileCarriesThePotentialAtTheStillWaterLevel) {
   const grid sim(64, 1, 1.0, 0.0, 1, 1, g, -1.0), ext(64, 1, 1.0, 0.0, 3, 1, g, -1.0);
   fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
   random_init(5);
-  const initial_condition_jonswap ic(sim, 0.2, 1.5, config().GAMMAJ, config().NJ, false, true);
+  const initial_condition_jonswap ic(sim, fft(), 0.2, 1.5, config().GAMMAJ, config().NJ, false, true);
   std::vector<double> eta, psi;
   ic.get_fields(eta, psi);
-  wave_model_hosm model(sim, ext, 3, eta, psi, "ode113", config().ABST, config().RELT, config().DT, 0, false, 0,
-                        ic.peak_omega());
+  wave_model_hosm model(sim, ext, fft(), 3, eta, psi, "ode113", config().ABST, config().RELT, config().DT, 0, false,
+                        0, ic.peak_omega(), {});
   kinematics_hosm_accurate kin(sim, ext, model, 3, config().H2_NSTEP, fft());
   for (int s = 0; s < 4; ++s) {
     const double t = 5.0 * s;

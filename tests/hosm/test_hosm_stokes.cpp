@@ -18,7 +18,6 @@
 #include "numerics/complex.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/random_numbers.hpp"
-#include "state/config.hpp"
 
 using namespace hosm_test;
 
@@ -41,13 +40,11 @@ double mean_of(const std::vector<double>& f) {
 class HosmStokes : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_config();  // the right-hand side reads G (the grid's g) and the ramp keys
     grid_.nx = 32;
     grid_.dkx = 1.0;
   }
   void TearDown() override {
     fft_finalize();
-    reset_config();
   }
   // The fifth-order wave of steepness ka on the first mode of the grid, as
   // the Stokes initial condition hands it to the model.
@@ -55,7 +52,7 @@ class HosmStokes : public ::testing::Test {
     const grid sim = grid_.sim(), ext = grid_.ext();
     random_init(1);  // every initial condition draws its phases when it is made
     fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
-    initial_condition_stokes(sim, ka / grid_.dkx, grid_.dkx, 0.0, 5).get_fields(eta, psi);
+    initial_condition_stokes(sim, fft(), ka / grid_.dkx, grid_.dkx, 0.0, 5).get_fields(eta, psi);
   }
   periodic_grid grid_;
 };
@@ -77,7 +74,8 @@ TEST_F(HosmStokes, RightHandSideIsTheSteadyTranslationToTheModelsOrder) {
       std::vector<double> eta, psi;
       stokes_fields(ka, eta, psi);
       const double c = stokes(ka / k, k, 0.0, -1.0, g).omega(5) / k;
-      hosm_rhs rhs = grid_.make_rhs(M);
+      fft_layer layer = grid_.layer();
+      hosm_rhs rhs = grid_.make_rhs(layer, M);
       std::vector<double> eta_t(eta.size()), psi_t(eta.size());
       rhs.rhs(0.0, eta, psi, eta_t, psi_t, M);
       const auto eta_x = x_derivative(eta, k), psi_x = x_derivative(psi, k);
@@ -107,7 +105,9 @@ TEST_F(HosmStokes, FifthOrderRunKeepsTheWaveAndItsPhaseSpeed) {
   std::vector<double> eta, psi;
   stokes_fields(ka, eta, psi);
   const stokes wave(ka / k, k, 0.0, -1.0, g);
-  wave_model_hosm m(grid_.sim(), grid_.ext(), 5, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false, 0, std::nullopt);
+  fft_layer layer = grid_.layer();
+  wave_model_hosm m(grid_.sim(), grid_.ext(), layer, 5, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false, 0,
+                    std::nullopt, {});
   const double amplitude = std::abs(m.get_etah()[1]);
   const double period = 2.0 * M_PI / wave.omega(5);
   double unwrapped = 0.0, last = std::arg(m.get_etah()[1]), largest_change = 0.0;

@@ -20,8 +20,7 @@
 #include "hosm/hosm_rhs.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "hosm_fixture.hpp"
-#include "numerics/expect_stop.hpp"
-#include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 using namespace hosm_test;
@@ -33,10 +32,21 @@ constexpr double pi = 3.141592653589793;
 
 class HosmBathymetry : public ::testing::Test {
  protected:
-  void SetUp() override { reset_config(); }
-  void TearDown() override { reset_config(); }
   testing_support::work_dir dir_;
 };
+
+// The model's settings for the files the tests write: the bathymetry with
+// its middle reference depth half-way between the extremes, the series with
+// the influx point and the zones where the wavemaker puts them by default,
+// for a run to tmax; mb terms of the first formulation's bed condition.
+hosm_settings bed_and_series(int mb = 1, double tmax = 0.0) {
+  hosm_settings s;
+  s.mb = mb;
+  s.depth = {"bathymetry.dat", 0.5};
+  s.influx.file = "influx.dat";
+  s.influx.tmax = tmax;
+  return s;
+}
 
 std::string pair_line(double a, double b) {
   char buf[80];
@@ -58,9 +68,12 @@ void write_influx_series(double a, double omega, double dt, double t_end) {
   testing_support::write_file("influx.dat", text);
 }
 
-wave_model_hosm make_model(const periodic_grid& g, int M, const vec& eta, const vec& psi, bool influx,
-                           int vardepth, std::optional<double> omp, double relt = 1e-9) {
-  return wave_model_hosm(g.sim(), g.ext(), M, eta, psi, "ode113", 1e-12, relt, 0.1, 0, influx, vardepth, omp);
+// layer: the FFT layer of g's grids, which outlives the model.
+wave_model_hosm make_model(fft_layer& layer, const periodic_grid& g, int M, const vec& eta, const vec& psi,
+                           bool influx, int vardepth, std::optional<double> omp,
+                           const hosm_settings& settings = bed_and_series(), double relt = 1e-9) {
+  return wave_model_hosm(g.sim(), g.ext(), layer, M, eta, psi, "ode113", 1e-12, relt, 0.1, 0, influx, vardepth, omp,
+                         settings);
 }
 
 struct derivatives {
@@ -125,17 +138,16 @@ TEST_F(HosmBathymetry, FlatBedGivesTheConstantDepthRightHandSide) {
     psi += sparse_field::sine(i, 0, a * g.omega(k) / k / g.tanh_kh(k), 0.7 * i);
   }
   write_bathymetry({{-1.0, 6.0}, {lx + 1.0, 6.0}});
-  config().MB = 3;
-  config().H = 6.0;
   for (int M : {1, 3, 4}) {
     g.fx = std::max(M, 2);
     const vec e = eta.sample(g), p = psi.sample(g);
-    wave_model_hosm flat = make_model(g, M, e, p, false, 0, std::nullopt);
+    fft_layer layer = g.layer();  // the depth does not change the transforms
+    wave_model_hosm flat = make_model(layer, g, M, e, p, false, 0, std::nullopt);
     const derivatives ref = rhs_of(flat, e, p, M);
     periodic_grid other = g;
     other.h = 9.0;
     for (int vardepth : {1, 2}) {
-      wave_model_hosm bed = make_model(other, M, e, p, false, vardepth, 1.3);
+      wave_model_hosm bed = make_model(layer, other, M, e, p, false, vardepth, 1.3, bed_and_series(3));
       const derivatives d = rhs_of(bed, e, p, M);
       EXPECT_LT(max_abs_diff(d.eta_t, ref.eta_t), 1e-13 * max_abs(ref.eta_t)) << "M " << M << ", vardepth " << vardepth;
       EXPECT_LT(max_abs_diff(d.psi_t, ref.psi_t), 1e-13 * max_abs(ref.psi_t)) << "M " << M << ", vardepth " << vardepth;
@@ -168,7 +180,8 @@ TEST_F(HosmBathymetry, SecondFormulationIsTheLocalDepthOverFlatStretches) {
     return psi;
   };
   const vec zero(std::size_t(g.nx), 0.0);
-  wave_model_hosm bed = make_model(g, 1, zero, zero, false, 2, 1.2);
+  fft_layer layer = g.layer();
+  wave_model_hosm bed = make_model(layer, g, 1, zero, zero, false, 2, 1.2);
   struct stretch {
     double x0, h;
   };
@@ -176,7 +189,7 @@ TEST_F(HosmBathymetry, SecondFormulationIsTheLocalDepthOverFlatStretches) {
     const vec psi = packet(s.x0);
     periodic_grid flat = g;
     flat.h = s.h;
-    wave_model_hosm constant = make_model(flat, 1, zero, zero, false, 0, std::nullopt);
+    wave_model_hosm constant = make_model(layer, flat, 1, zero, zero, false, 0, std::nullopt);
     const derivatives ref = rhs_of(constant, zero, psi, 1);
     const derivatives d = rhs_of(bed, zero, psi, 1);
     // The weights hold to the wavenumber iteration's tolerance of 1e-6; a
@@ -202,14 +215,15 @@ TEST_F(HosmBathymetry, AlmostFlatBedGivesTheConstantDepthWaves) {
   g.dkx = 2.0 * pi / 1024.0;
   g.fx = 1;
   g.h = h;
-  config().H = h;
-  config().INFLUX_POS = 512.0;
-  config().TMAX = 100.0;
+  hosm_settings settings = bed_and_series(1, 100.0);
+  settings.influx.position = 512.0;
   write_influx_series(amp, 2.0 * pi / 6.0, 0.1, 200.0);
   const vec zero(std::size_t(g.nx), 0.0);
+  fft_layer layer = g.layer();
   const auto run = [&](int vardepth) {
-    wave_model_hosm m(g.sim(), g.ext(), 1, zero, zero, "ode113", config().ABST, config().RELT, config().DT, 0, true,
-                      vardepth, std::nullopt);
+    // The program's default tolerances and step.
+    wave_model_hosm m(g.sim(), g.ext(), layer, 1, zero, zero, "ode113", 9.9999998245167e-15, 0.0010000000474974513,
+                      0.10000000149011612, 0, true, vardepth, std::nullopt, settings);
     m.step(100.0);
     EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     return m.get_eta();
@@ -252,18 +266,17 @@ TEST_P(HosmInfluxChannel, WaveShoalsAsTheEnergyFluxDemands) {
   g.dkx = 2.0 * pi / 128.0;  // dx = 0.5 m, 9 points a wavelength over the shallow part
   g.fx = c.M;
   g.h = h1;
-  config().H = h1;
-  config().MB = c.mb;
-  config().INFLUX_POS = 32.0;
-  config().DAMPING_LENGTH = 24.0;
-  config().TMAX = 76.0;
+  hosm_settings settings = bed_and_series(c.mb, 76.0);
+  settings.influx.position = 32.0;
+  settings.influx.damping_length = 24.0;
   write_influx_series(amp, omega, 0.05, 100.0);
   if (c.vardepth == 0)
     write_bathymetry({{0.0, h1}, {128.0, h1}});
   else
     write_bathymetry({{0.0, h1}, {44.0, h1}, {68.0, h2}, {106.0, h2}, {122.0, h1}, {128.0, h1}});
   const vec zero(std::size_t(g.nx), 0.0);
-  wave_model_hosm m = make_model(g, c.M, zero, zero, true, c.vardepth, std::nullopt, 1e-6);
+  fft_layer layer = g.layer();
+  wave_model_hosm m = make_model(layer, g, c.M, zero, zero, true, c.vardepth, std::nullopt, settings, 1e-6);
 
   // Probes every 0.5 m over 35..43 m (deep) and 74..98 m (shallow), a whole
   // wavelength or more each, so that the standing part of what the slope
@@ -291,7 +304,7 @@ TEST_P(HosmInfluxChannel, WaveShoalsAsTheEnergyFluxDemands) {
     EXPECT_LT(worst_residual, 0.02 * amp) << "probes " << from << " to " << to;
     return sum / double(to - from + 1);
   };
-  const double g0 = config().G;
+  const double g0 = g.g;
   const double cg1 = group_velocity(omega, exact_k(omega, h1, g0), h1);
   const double cg2 = c.vardepth == 0 ? cg1 : group_velocity(omega, exact_k(omega, h2, g0), h2);
   const double deep = mean_amplitude(deep_from, deep_to), shallow = mean_amplitude(shallow_from, shallow_to);
@@ -329,8 +342,9 @@ TEST_F(HosmBathymetry, SecondFormulationWithoutAFrequencyStops) {
   g.nx = 32;
   write_bathymetry({{0.0, 3.0}, {g.lx() / 2, 1.0}, {g.lx(), 3.0}});
   const vec zero(32, 0.0);
-  EXPECT_STOP(make_model(g, 2, zero, zero, false, 2, std::nullopt),
-              " Peak frequency omp must be given to wave model when not using influxing and vardepth = 2.");
+  fft_layer layer = g.layer();
+  EXPECT_ERROR_STOP(make_model(layer, g, 2, zero, zero, false, 2, std::nullopt),
+                    " Peak frequency omp must be given to wave model when not using influxing and vardepth = 2.");
 }
 
 // ---------------------------------------------------------------------------
@@ -367,7 +381,6 @@ TEST_P(HosmShelf, NonlinearTermsTendToThoseOfTheShelfDepth) {
   periodic_grid shelf = g;
   shelf.h = h_shelf;
   write_bathymetry({{0.0, h_shelf}, {330.0, h_shelf}, {390.0, 7.0}, {450.0, 7.0}, {510.0, h_shelf}, {513.0, h_shelf}});
-  config().MB = c.mb;
 
   // The envelope and a second-order Stokes wave of the shelf depth under it.
   const sparse_field half = sparse_field::cosine(0, 0, 0.5) + sparse_field::cosine(1, 0, 0.5, -g.dkx * x0);
@@ -389,7 +402,8 @@ TEST_P(HosmShelf, NonlinearTermsTendToThoseOfTheShelfDepth) {
   const vec n_psi_exact = (exact.psi_t + eta * g.g).sample(g);
 
   const vec e = eta.sample(g), p = psi.sample(g);
-  wave_model_hosm bed = make_model(g, c.M, e, p, false, 1, std::nullopt);
+  fft_layer layer = g.layer();
+  wave_model_hosm bed = make_model(layer, g, c.M, e, p, false, 1, std::nullopt, bed_and_series(c.mb));
   const derivatives full = rhs_of(bed, e, p, c.M), linear = rhs_of(bed, e, p, 1);
   double err_eta = 0.0, err_psi = 0.0, top_eta = 0.0, top_psi = 0.0;
   for (int i = 95; i <= 235; ++i) {  // the shelf within 70 m of the packet's centre

@@ -8,41 +8,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "frame/io.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
-#include "numerics/fft.hpp"
+#include "testing/run_error_checks.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/interpolation.hpp"
-#include "state/config.hpp"
 #include "testing/work_dir.hpp"
 
-// A stop whose lines hold text (EXPECT_STOP wants a whole last line).
-#define EXPECT_STOP_WITH(statement, text)                                                        \
-  EXPECT_EXIT(                                                                                   \
-      {                                                                                          \
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);                                                    \
-        statement;                                                                               \
-      },                                                                                         \
-      ::testing::ExitedWithCode(1), testing_support::literal_regex(text))
-
 namespace {
+
+using testing_support::io_stop;
+using testing_support::report_of;
 
 using vec = std::vector<double>;
 constexpr double pi = 3.141592653589793;
 
-// Gravity as the input key holds it.
-double gravity() { return config().G; }
+// Gravity of the grids (the input key's default).
+constexpr double gravity_of_grids = 9.8100004196167;
+double gravity() { return gravity_of_grids; }
 
 // k with omega^2 = g k tanh(k h) to rounding, by bisection (h <= 0: deep).
-double exact_k(double omega, double h) {
-  const double g = gravity();
+double exact_k(double omega, double h, double g = gravity()) {
   if (h <= 0.0) return omega * omega / g;
   double lo = 0.0, hi = omega * omega / g + omega / std::sqrt(g * h) + 1.0;
   for (int i = 0; i < 200; ++i) {
@@ -53,15 +48,15 @@ double exact_k(double omega, double h) {
 }
 
 // Group velocity of linear waves.
-double exact_cg(double omega, double h) {
-  const double k = exact_k(omega, h);
+double exact_cg(double omega, double h, double g = gravity()) {
+  const double k = exact_k(omega, h, g);
   if (h <= 0.0) return 0.5 * omega / k;
   return 0.5 * omega / k * (1.0 + 2.0 * k * h / std::sinh(2.0 * k * h));
 }
 
 // A one-dimensional grid of nx points over lx metres.
-grid line_grid(std::int64_t nx, double lx, double h = -1.0) {
-  return grid(nx, 1, static_cast<double>(nx) * pi / lx, 0.0, 1, 1, gravity(), h);
+grid line_grid(std::int64_t nx, double lx, double h = -1.0, double g = gravity()) {
+  return grid(nx, 1, static_cast<double>(nx) * pi / lx, 0.0, 1, 1, g, h);
 }
 
 struct series {
@@ -94,9 +89,10 @@ void write_series(const series& s, const std::string& name = "influx.dat") {
 class Influx : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_config();
-    config().TMAX = 50.0;
+    settings_.file = "influx.dat";
+    settings_.tmax = 50.0;
   }
+  influx_settings settings_;
   testing_support::work_dir dir_;
 };
 
@@ -112,7 +108,7 @@ TEST_F(Influx, MonochromaticRecordKeepsItsFrequencyAndAmplitude) {
   series s = monochromatic(amp, omega0, dt0, samples);
   for (double& e : s.eta) e += 0.3;  // a mean level that the set-up removes
   write_series(s);
-  const influx f(line_grid(64, 64.0));
+  const influx f(line_grid(64, 64.0), settings_);
 
   EXPECT_EQ(f.n_time, samples);
   EXPECT_EQ(f.n_freq, samples / 2 + 1);
@@ -135,27 +131,29 @@ TEST_F(Influx, MonochromaticRecordKeepsItsFrequencyAndAmplitude) {
 }
 
 // Away from the taper, the source of a monochromatic record is a cg cos(omega
-// t) / dx, with the group velocity of the depth handed in; h <= 0 is deep
-// water.
+// t) / dx, with the group velocity of the depth handed in and the grid's
+// gravity; h <= 0 is deep water.
 TEST_F(Influx, SourceSeriesOfMonochromaticRecordIsAmplitudeTimesGroupVelocity) {
   write_series(monochromatic(amp, omega0, dt0, samples));
-  const grid g = line_grid(64, 32.0);  // dx = 0.5
-  const influx f(g);
-  for (const double h : {-1.0, 0.0, 0.5, 2.0, 20.0}) {
-    const vec q = f.source_series(h);
-    ASSERT_EQ(std::int64_t(q.size()), f.n_time);
-    const double cg = exact_cg(omega0, h);
-    double worst = 0.0;
-    for (std::int64_t i = 600; i <= samples - 600; ++i) {
-      const double expected = amp * cg * std::cos(omega0 * f.time[std::size_t(i)]) / g.dx;
-      worst = std::max(worst, std::abs(q[std::size_t(i)] - expected));
+  for (const double gravity_of_grid : {gravity(), 1.62}) {
+    const grid g = line_grid(64, 32.0, -1.0, gravity_of_grid);  // dx = 0.5
+    const influx f(g, settings_);
+    for (const double h : {-1.0, 0.0, 0.5, 2.0, 20.0}) {
+      const vec q = f.source_series(h);
+      ASSERT_EQ(std::int64_t(q.size()), f.n_time);
+      const double cg = exact_cg(omega0, h, gravity_of_grid);
+      double worst = 0.0;
+      for (std::int64_t i = 600; i <= samples - 600; ++i) {
+        const double expected = amp * cg * std::cos(omega0 * f.time[std::size_t(i)]) / g.dx;
+        worst = std::max(worst, std::abs(q[std::size_t(i)] - expected));
+      }
+      // The taper spreads the line over its neighbours, whose group
+      // velocities differ (most in deep water, cg ~ 1/omega); ten periods
+      // away from it the source is the line's own.
+      EXPECT_LT(worst, 2e-4 * amp * cg / g.dx) << "h = " << h << ", g = " << gravity_of_grid;
     }
-    // The taper spreads the line over its neighbours, whose group velocities
-    // differ (most in deep water, cg ~ 1/omega); ten periods away from it the
-    // source is the line's own.
-    EXPECT_LT(worst, 2e-4 * amp * cg / g.dx) << "h = " << h;
+    EXPECT_EQ(f.source_series(-1.0), f.source_series(0.0));
   }
-  EXPECT_EQ(f.source_series(-1.0), f.source_series(0.0));
 }
 
 // The mean line of the tapered series is a steady source; over finite depth
@@ -167,7 +165,7 @@ TEST_F(Influx, MeanLineMovesAtTheLongWaveSpeed) {
   for (std::size_t i = 0; i < s.t.size(); ++i) s.eta[i] += 0.3 * amp * std::cos(1.37 * omega0 * s.t[i] + 0.4);
   write_series(s);
   const grid g = line_grid(64, 32.0);
-  influx f(g);
+  influx f(g, settings_);
   const complex mean_line = f.spectrum[0];
   ASSERT_GT(std::abs(mean_line.real()), 1e-9 * amp);
   std::fill(f.spectrum.begin(), f.spectrum.end(), 0.0);
@@ -191,7 +189,7 @@ TEST_F(Influx, SourceRisesFromZeroOverThePeakPeriod) {
   const grid g = line_grid(64, 32.0);
   for (const std::int64_t n : {samples, samples - 10, samples + 17}) {
     write_series(monochromatic(amp, omega0, dt0, n));
-    const influx f(g);
+    const influx f(g, settings_);
     for (const double h : {-1.0, 0.5}) {
       const vec q = f.source_series(h);
       const vec w = influx::cos_window(n, 40);  // one period of the record
@@ -224,16 +222,16 @@ TEST_P(InfluxChannel, RadiatesTheRecordedWaveBothWays) {
   const double h = GetParam().h;
   write_series(monochromatic(amp, omega0, dt0, samples));
   const grid g = line_grid(256, 128.0, h);  // dx = 0.5 m, about 8 to 12 points a wavelength
-  const influx f(g);
-  fft_init(g.nx, 1, g.nx, 1);
+  const influx f(g, settings_);
+  fft_layer layer(g.nx, 1, g.nx, 1);
 
   const vec d = f.damping_profile(), s = f.influx_indicator(), q = f.source_series(h);
   const vec tanh_kh = g.get_tanh_kh(), k = g.get_k();
   const std::size_t n = std::size_t(g.nx);
   const auto rhs = [&](double t, const vec& eta, const vec& psi, vec& eta_t, vec& psi_t) {
-    std::vector<complex> p = fft_forward(psi);
+    std::vector<complex> p = layer.forward(psi);
     for (std::size_t i = 0; i < p.size(); ++i) p[i] *= k[i] * tanh_kh[i];
-    const vec w = fft_backward(p);
+    const vec w = layer.backward(p);
     const double source = interp1(f.time, q, vec{t})[0];
     for (std::size_t i = 0; i < n; ++i) {
       eta_t[i] = w[i] - d[i] * eta[i] + 2.0 * source * s[i];
@@ -266,7 +264,6 @@ TEST_P(InfluxChannel, RadiatesTheRecordedWaveBothWays) {
       down.push_back(eta[downstream]);
     }
   }
-  fft_finalize();
 
   // Least-squares fit of A cos(omega t) + B sin(omega t) + C at the record's
   // frequency; a small residual shows that nothing else is there.
@@ -318,7 +315,7 @@ TEST_F(Influx, CommentsAndBlankLinesAreNotSamples) {
     if (i % 500 == 0) text += "# a new block ! of samples\n\n";
   }
   testing_support::write_file("influx.dat", text + "\n\n");
-  const influx f(line_grid(64, 64.0));
+  const influx f(line_grid(64, 64.0), settings_);
   EXPECT_EQ(f.n_time, samples);
   EXPECT_EQ(f.time, s.t);
 }
@@ -335,12 +332,12 @@ class InfluxPlacement : public Influx, public ::testing::WithParamInterface<plac
 
 TEST_P(InfluxPlacement, SnapsToGridCoordinates) {
   const placement_case c = GetParam();
-  config().INFLUX_POS = c.pos;
-  config().DAMPING_LENGTH = c.damping;
-  config().NLADJUST_LENGTH = c.nladjust;
+  settings_.position = c.pos;
+  settings_.damping_length = c.damping;
+  settings_.nladjust_length = c.nladjust;
   write_series(monochromatic(amp, omega0, dt0, samples));
   ::testing::internal::CaptureStdout();
-  const influx f(line_grid(64, 80.0));  // x = 1.25 i
+  const influx f(line_grid(64, 80.0), settings_);  // x = 1.25 i
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_DOUBLE_EQ(f.x_influx, c.x_influx);
   EXPECT_DOUBLE_EQ(f.damping_length, c.damping_length);
@@ -367,11 +364,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, InfluxPlacement,
 // the series covers.
 TEST_F(Influx, SeriesCoveringTheSimulationIsAccepted) {
   write_series(monochromatic(amp, omega0, dt0, samples));
-  config().TMAX = double(samples - 1) * dt0;
-  EXPECT_EQ(influx(line_grid(64, 64.0)).n_time, samples);
+  settings_.tmax = double(samples - 1) * dt0;
+  EXPECT_EQ(influx(line_grid(64, 64.0), settings_).n_time, samples);
   write_series(monochromatic(amp, omega0, dt0, samples, -60.0));
-  config().TMAX = -60.0;
-  EXPECT_EQ(influx(line_grid(64, 64.0)).n_time, samples);
+  settings_.tmax = -60.0;
+  EXPECT_EQ(influx(line_grid(64, 64.0), settings_).n_time, samples);
 }
 
 // One step off by more than 1e-5 s resamples the whole series to the mean
@@ -383,7 +380,7 @@ TEST_F(Influx, UnevenStepResamplesTheWholeSeries) {
   s.t[1000] += 8e-6;  // within the tolerance
   write_series(s);
   ::testing::internal::CaptureStdout();
-  const influx kept(line_grid(64, 64.0));
+  const influx kept(line_grid(64, 64.0), settings_);
   EXPECT_EQ(::testing::internal::GetCapturedStdout().find("Interpolating"), std::string::npos);
   EXPECT_EQ(kept.time, s.t);
   EXPECT_DOUBLE_EQ(kept.dt, dt0);
@@ -393,7 +390,7 @@ TEST_F(Influx, UnevenStepResamplesTheWholeSeries) {
   for (std::size_t i = 0; i < s.t.size(); ++i) s.eta[i] = amp * std::cos(omega0 * s.t[i]);
   write_series(s);
   ::testing::internal::CaptureStdout();
-  const influx resampled(line_grid(64, 64.0));
+  const influx resampled(line_grid(64, 64.0), settings_);
   EXPECT_EQ(::testing::internal::GetCapturedStdout().find(
                 " Influxing time series does not have constant timestep. Interpolating to obtain equally spaced series.\n"),
             0u);
@@ -418,11 +415,11 @@ TEST_F(Influx, UnevenStepResamplesTheWholeSeries) {
 // is about 1 at the periodic end, falls over the damping length on both sides
 // and is 0 inside; the indicator marks the influx point alone.
 TEST_F(Influx, ProfilesAreBoundedContinuousAndSymmetric) {
-  config().INFLUX_POS = 150.0;
-  config().DAMPING_LENGTH = 40.0;
-  config().NLADJUST_LENGTH = 20.0;
+  settings_.position = 150.0;
+  settings_.damping_length = 40.0;
+  settings_.nladjust_length = 20.0;
   write_series(monochromatic(amp, omega0, dt0, samples));
-  const influx f(line_grid(256, 256.0));  // dx = 1 m
+  const influx f(line_grid(256, 256.0), settings_);  // dx = 1 m
   const std::size_t n = 256, c = 150, m = 41;  // m: points of the damping rise, x = 0..40
   ASSERT_EQ(std::size_t(f.i_influx), c);
   ASSERT_EQ(std::size_t(f.i_damping) + 1, m);
@@ -481,11 +478,11 @@ TEST_F(Influx, ProfilesAreBoundedContinuousAndSymmetric) {
 // point included), lies between the grid's values at the points it falls
 // between, and is 1 outside the adjustment zone.
 TEST_F(Influx, RampOnTheExtendedGridFollowsTheGridRamp) {
-  config().INFLUX_POS = 150.0;
-  config().NLADJUST_LENGTH = 20.0;
+  settings_.position = 150.0;
+  settings_.nladjust_length = 20.0;
   write_series(monochromatic(amp, omega0, dt0, samples));
   const grid sim = line_grid(256, 256.0);  // dx = 1 m
-  const influx f(sim);
+  const influx f(sim, settings_);
   const vec r = f.nonlinear_ramp();
   for (const std::int64_t fx : {2, 3, 4}) {
     const grid ext(256, 1, sim.kxmax, 0.0, fx, 1, gravity(), -1.0);
@@ -545,20 +542,73 @@ TEST(InfluxWindows, RisesMirroredAboutTheFirstPoint) {
 // iteration (it returns the iterate before the last correction, within 1e-6
 // of the root), from shallow to deep water; h <= 0 is deep water exactly.
 TEST(InfluxWavenumber, SatisfiesDispersionRelation) {
-  reset_config();
   const double g = gravity();
   for (const double omega : {0.05, 0.6, 3.0, 20.0})
     for (const double h : {0.01, 1.0, 30.0, 4000.0}) {
-      const double k = influx::omega_to_k(omega, h);
+      const double k = influx::omega_to_k(omega, h, g);
       EXPECT_NEAR(g * k * std::tanh(k * h) / (omega * omega), 1.0, 2e-6) << omega << " " << h;
       EXPECT_NEAR(k / exact_k(omega, h), 1.0, 1e-6) << omega << " " << h;
     }
-  EXPECT_EQ(influx::omega_to_k(2.0, -1.0), 4.0 / g);
-  EXPECT_EQ(influx::omega_to_k(2.0, 0.0), 4.0 / g);
-  EXPECT_EQ(influx::omega_to_k(0.0, 5.0), 0.0);
-  EXPECT_EQ(influx::omega_to_k(-2.0, 5.0), influx::omega_to_k(2.0, 5.0));
+  EXPECT_EQ(influx::omega_to_k(2.0, -1.0, g), 4.0 / g);
+  EXPECT_EQ(influx::omega_to_k(2.0, 0.0, g), 4.0 / g);
+  EXPECT_EQ(influx::omega_to_k(0.0, 5.0, g), 0.0);
+  EXPECT_EQ(influx::omega_to_k(-2.0, 5.0, g), influx::omega_to_k(2.0, 5.0, g));
   // Shallow limit: k -> omega / sqrt(g h).
-  EXPECT_NEAR(influx::omega_to_k(0.01, 0.5) * std::sqrt(g * 0.5) / 0.01, 1.0, 1e-5);
+  EXPECT_NEAR(influx::omega_to_k(0.01, 0.5, g) * std::sqrt(g * 0.5) / 0.01, 1.0, 1e-5);
+}
+
+// The check of a series read from its file, without the file: each fault of
+// the samples and of their times against the run, in the order the check
+// looks, and series that will do. Line numbers are the file's.
+TEST(InfluxSeriesFaults, TellTheFirstFaultOrNone) {
+  const auto pairs = [](vec t, std::vector<std::int64_t> line) {
+    data_pairs p;
+    p.first = std::move(t);
+    p.second.assign(p.first.size(), 0.01);
+    p.line = std::move(line);
+    return p;
+  };
+  const auto lines = [](std::initializer_list<std::string> texts) {
+    std::vector<message_line> r;
+    for (const std::string& t : texts) r.push_back(listing_record(t));
+    return r;
+  };
+  const std::string within = " Simulation time must lie within the times of the influxing file.";
+  const struct {
+    const char* name;
+    data_pairs series;
+    double tmax;
+    std::vector<message_line> faults;
+  } cases[] = {
+      {"no sample", pairs({}, {}), 10.0,
+       lines({" The influxing file gauge.dat holds 0 data lines; the time series needs at least two."})},
+      {"one sample", pairs({0.0}, {4}), 0.0,
+       lines({" The influxing file gauge.dat holds 1 data lines; the time series needs at least two."})},
+      {"a time repeated", pairs({0.0, 0.5, 0.5, 1.0}, {2, 3, 7, 8}), 1.0,
+       lines({" Times in the influxing file gauge.dat must increase: line 7 has t = 0.5 after t = 0.5."})},
+      {"a time going back", pairs({0.0, 0.5, 1.0, 0.75}, {1, 2, 3, 4}), 0.5,
+       lines({" Times in the influxing file gauge.dat must increase: line 4 has t = 0.75 after t = 1.0."})},
+      // Rising times come first: a run too long for a series that goes back.
+      {"going back and too short", pairs({0.0, 2.0, 1.0}, {1, 2, 3}), 9.0,
+       lines({" Times in the influxing file gauge.dat must increase: line 3 has t = 1.0 after t = 2.0."})},
+      {"a run longer than the series", pairs({0.0, 0.5, 1.0}, {1, 2, 3}), 1.5,
+       lines({" tmax = 1.5", " maximum time ingauge.dat is 1.0",
+              " Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file."})},
+      {"a series that starts late", pairs({0.25, 0.5, 1.0}, {1, 2, 3}), 1.0,
+       lines({" The influxing file gauge.dat covers t = 0.25 to 1.0 but the simulation runs from t = 0.0 to 1.0.",
+              within})},
+      {"a backward run before the series", pairs({-1.0, 0.0, 1.0}, {1, 2, 3}), -2.0,
+       lines({" The influxing file gauge.dat covers t = -1.0 to 1.0 but the simulation runs from t = -2.0 to 0.0.",
+              within})},
+      {"a backward run on a series after 0", pairs({0.0, 0.5, 1.0}, {1, 2, 3}), -0.5,
+       lines({" The influxing file gauge.dat covers t = 0.0 to 1.0 but the simulation runs from t = -0.5 to 0.0.",
+              within})},
+      {"two samples from 0 to tmax", pairs({0.0, 3.0}, {5, 9}), 3.0, {}},
+      {"a longer series", pairs({-0.5, 0.0, 0.5, 1.0, 1.5}, {1, 2, 3, 4, 5}), 1.0, {}},
+      {"a backward run within", pairs({-2.0, -1.0, 0.0}, {1, 2, 3}), -2.0, {}},
+      {"a run of no time", pairs({0.0, 1.0}, {1, 2}), 0.0, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(influx_series_faults(c.series, "gauge.dat", c.tmax), c.faults) << c.name;
 }
 
 // Every fault of the file or of the settings stops the run with lines that
@@ -566,62 +616,76 @@ TEST(InfluxWavenumber, SatisfiesDispersionRelation) {
 // the line.
 TEST_F(Influx, StopsOnFilesItCannotUse) {
   const auto write = [](const std::string& text) { testing_support::write_file("influx.dat", text); };
-  const auto build = [] { influx f(line_grid(64, 64.0)); };
+  const auto build = [&] { influx f(line_grid(64, 64.0), settings_); };
   const series good = monochromatic(amp, omega0, dt0, samples);
 
   const auto num = [](double v) { return io::format_free_real(v); };
-  config().TMAX = 120.0;
+  settings_.tmax = 120.0;
   write_series(good);
-  EXPECT_STOP(build(), " tmax = 120.0\n maximum time ininflux.dat is " + num(good.t.back()) +
-                           "\n Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.");
-  config().TMAX = 50.0;
+  EXPECT_ERROR_STOP(build(), " tmax = 120.0", " maximum time ininflux.dat is " + num(good.t.back()),
+                    " Simulation time 'tmax' must be equal or smaller than the maximum time in influxing file.");
+  settings_.tmax = 50.0;
 
   write("# nothing but\n\n! comments\n0.0 0.1\n");
-  EXPECT_STOP(build(), " The influxing file influx.dat holds 1 data lines; the time series needs at least two.");
+  EXPECT_ERROR_STOP(build(), " The influxing file influx.dat holds 1 data lines; the time series needs at least two.");
 
   series back = good;
   back.t[700] = back.t[699];
   write_series(back);
-  EXPECT_STOP(build(), " Times in the influxing file influx.dat must increase: line 702 has t = " + num(back.t[699]) +
-                           " after t = " + num(back.t[699]) + ".");
+  EXPECT_ERROR_STOP(build(), " Times in the influxing file influx.dat must increase: line 702 has t = " +
+                                 num(back.t[699]) + " after t = " + num(back.t[699]) + ".");
   std::reverse(back.t.begin(), back.t.end());  // evenly spaced, but backwards
   write_series(back);
-  EXPECT_STOP(build(), " Times in the influxing file influx.dat must increase: line 3 has t = " + num(back.t[1]) +
-                           " after t = " + num(back.t[0]) + ".");
+  EXPECT_ERROR_STOP(build(), " Times in the influxing file influx.dat must increase: line 3 has t = " + num(back.t[1]) +
+                                 " after t = " + num(back.t[0]) + ".");
 
   const series late = monochromatic(amp, omega0, dt0, samples, 0.5);
   write_series(late);
-  EXPECT_STOP(build(), " The influxing file influx.dat covers t = 0.5 to " + num(late.t.back()) +
-                           " but the simulation runs from t = 0.0 to 50.0.\n"
-                           " Simulation time must lie within the times of the influxing file.");
+  EXPECT_ERROR_STOP(build(),
+                    " The influxing file influx.dat covers t = 0.5 to " + num(late.t.back()) +
+                        " but the simulation runs from t = 0.0 to 50.0.",
+                    " Simulation time must lie within the times of the influxing file.");
 
   series flat = good;
   std::fill(flat.eta.begin(), flat.eta.end(), 0.25);
   write_series(flat);
-  EXPECT_STOP(build(), " The elevation in the influxing file influx.dat does not vary, so the series has no peak frequency.");
+  EXPECT_ERROR_STOP(build(),
+                    " The elevation in the influxing file influx.dat does not vary, so the series has no peak frequency.");
   // Elevations near the largest double overflow the mean and the transform;
   // that is no constant series.
   series huge = good;
   for (double& e : huge.eta) e = e / amp * 1.7e308;
   write_series(huge);
-  EXPECT_STOP(build(), " The elevation in the influxing file influx.dat is too large to transform.");
+  EXPECT_ERROR_STOP(build(), " The elevation in the influxing file influx.dat is too large to transform.");
 
   write_series(monochromatic(amp, 2.0 * pi / 20.0, dt0, 1100));  // 55 s of a 20 s wave
-  EXPECT_STOP_WITH(build(), " The influxing time series in influx.dat lasts " + num(1100 * dt0) +
-                               " s, less than the five peak periods of");
+  const testing_support::error_report short_series = report_of(build);
+  EXPECT_EQ(short_series.status, 1);
+  ASSERT_EQ(short_series.lines.size(), 1u);
+  EXPECT_EQ(short_series.lines[0].to, message_line::destination::listing);
+  EXPECT_EQ(short_series.lines[0].text.rfind(" The influxing time series in influx.dat lasts " + num(1100 * dt0) +
+                                                 " s, less than the five peak periods of",
+                                             0),
+            0u)
+      << short_series.lines[0].text;
 
-  config().INFLUX_POS = 5.0;  // ramp of 8 m + 1 point on each side
+  settings_.position = 5.0;  // ramp of 8 m + 1 point on each side
   write_series(good);
-  EXPECT_STOP(build(), " The nonlinear adjustment zone of length 8.0 around the influx point at x = 5.0 reaches beyond "
-                       "the domain of length 64.0.\n Check 'influx_pos' and 'nladjust_length' in input file.");
-  config().INFLUX_POS = 55.0;
-  EXPECT_STOP_WITH(build(), "at x = 55.0 reaches beyond the domain");
-  config().INFLUX_POS = 54.0;
-  EXPECT_EQ(influx(line_grid(64, 64.0)).i_influx, 54);  // exactly 9 points to spare
+  EXPECT_ERROR_STOP(build(),
+                    " The nonlinear adjustment zone of length 8.0 around the influx point at x = 5.0 reaches beyond "
+                    "the domain of length 64.0.",
+                    " Check 'influx_pos' and 'nladjust_length' in input file.");
+  settings_.position = 55.0;
+  EXPECT_ERROR_STOP(build(),
+                    " The nonlinear adjustment zone of length 8.0 around the influx point at x = 55.0 reaches beyond "
+                    "the domain of length 64.0.",
+                    " Check 'influx_pos' and 'nladjust_length' in input file.");
+  settings_.position = 54.0;
+  EXPECT_EQ(influx(line_grid(64, 64.0), settings_).i_influx, 54);  // exactly 9 points to spare
 }
 
 TEST_F(Influx, UnreadableLinesAreInputErrors) {
-  const auto build = [] { influx f(line_grid(64, 64.0)); };
+  const auto build = [&] { influx f(line_grid(64, 64.0), settings_); };
   const struct {
     const char* line;
     const char* reason;
@@ -634,12 +698,12 @@ TEST_F(Influx, UnreadableLinesAreInputErrors) {
   };
   for (const auto& c : cases) {
     testing_support::write_file("influx.dat", "0.0 0.0\n\n" + std::string(c.line) + "\n0.2 0.0\n");
-    EXPECT_EXIT(build(), ::testing::ExitedWithCode(2),
-                testing_support::literal_regex(std::string("cannot read influx.dat: ") + c.reason))
-        << c.line;
+    EXPECT_EQ(report_of(build), io_stop("read", "influx.dat", c.reason)) << c.line;
+    // The reading closes the file it gives up on.
+    EXPECT_FALSE(io::unit_of_file("influx.dat").has_value()) << c.line;
   }
-  config().INFLUX_FILE = "missing.dat";
-  EXPECT_EXIT(build(), ::testing::ExitedWithCode(2), "cannot open missing.dat");
+  settings_.file = "missing.dat";
+  EXPECT_EQ(report_of(build), io_stop("open", "missing.dat", io::system_error_text(ENOENT)));
 }
 
 }  // namespace

@@ -12,8 +12,7 @@
 #include "hosm/wave_geometry.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "hosm_fixture.hpp"
-#include "numerics/expect_stop.hpp"
-#include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 
 namespace {
 
@@ -50,11 +49,7 @@ std::vector<std::int32_t> padded(std::vector<std::int32_t> v, std::size_t n) {
   return v;
 }
 
-class WaveGeometry : public ::testing::Test {
- protected:
-  void SetUp() override { reset_config(); }
-  void TearDown() override { reset_config(); }
-};
+class WaveGeometry : public ::testing::Test {};
 
 }  // namespace
 
@@ -168,12 +163,15 @@ TEST_F(WaveGeometry, ZeroCrossingOfAStraightLine) {
 // and crest of magnitude 1.3 A, so s = 1.3 A k.
 TEST_F(WaveGeometry, BreakingScalesOfEveryWaveAndShift) {
   struct row {
-    double A, dx, depth;
+    double A, dx, depth, g, alpha;
   };
-  const row rows[] = {{1.0, 1.0, -1.0}, {0.6, 2.5, -1.0}, {1.0, 1.0, 4.0}, {0.01, 1.0, -1.0}};
+  const row rows[] = {{1.0, 1.0, -1.0, 9.8100004196167, 0.019999999552965164},
+                      {0.6, 2.5, -1.0, 9.8100004196167, 0.019999999552965164},
+                      {1.0, 1.0, 4.0, 9.8100004196167, 0.019999999552965164},
+                      {1.0, 1.0, 4.0, 1.62, 0.05},
+                      {0.01, 1.0, -1.0, 9.8100004196167, 0.019999999552965164}};
   for (const row& r : rows) {
-    config().H = r.depth;
-    const double g = config().G, alpha = config().ALPHA_BR5;
+    const double g = r.g, alpha = r.alpha;
     const double o = 9.0 * r.dx, k = M_PI / o;
     const double omega = r.depth > 0.0 ? std::sqrt(g * k * std::tanh(k * r.depth)) : std::sqrt(g * k);
     const double s = 1.3 * r.A * k;
@@ -187,7 +185,8 @@ TEST_F(WaveGeometry, BreakingScalesOfEveryWaveAndShift) {
       ASSERT_EQ(c.count, 2);
       for (int w = 0; w < 2; ++w) {
         const breaking_scales b = breaking_eddy_viscosity(x, eta, c.down[std::size_t(1 - w)], c.up[std::size_t(w)],
-                                                          c.down[std::size_t(w)], c.up[std::size_t(1 - w)]);
+                                                          c.down[std::size_t(w)], c.up[std::size_t(1 - w)], g,
+                                                          r.depth, alpha);
         const std::string where = "A " + std::to_string(r.A) + ", shift " + std::to_string(shift) + ", wave " +
                                   std::to_string(w + 1);
         EXPECT_NEAR(b.Hb, Hb, 1e-12 * Hb) << where;
@@ -201,15 +200,16 @@ TEST_F(WaveGeometry, BreakingScalesOfEveryWaveAndShift) {
   // viscosity at all.
   const std::vector<double> flat = two_waves(5, 0.01);
   const crossings c = crest_regions(flat);
-  const breaking_scales b = breaking_eddy_viscosity(positions(1.0), flat, c.down[1], c.up[0], c.down[0], c.up[1]);
+  const breaking_scales b =
+      breaking_eddy_viscosity(positions(1.0), flat, c.down[1], c.up[0], c.down[0], c.up[1], 9.81, -1.0, 0.02);
   EXPECT_EQ(b.Lb, 0.0);
   EXPECT_EQ(b.nu, 0.0);
 }
 
 TEST_F(WaveGeometry, BreakingScalesRefuseIndicesOffTheGrid) {
   const std::vector<double> eta = two_waves(0), x = positions(1.0);
-  EXPECT_STOP(breaking_eddy_viscosity(x, eta, 0, 14, 23, 32),
-              " breaking_eddy_viscosity: crossing index 0 outside the points 1 to 36.");
-  EXPECT_STOP(breaking_eddy_viscosity(x, eta, 5, 14, 23, 37),
-              " breaking_eddy_viscosity: crossing index 37 outside the points 1 to 36.");
+  EXPECT_ERROR_STOP(breaking_eddy_viscosity(x, eta, 0, 14, 23, 32, 9.81, -1.0, 0.02),
+                    " breaking_eddy_viscosity: crossing index 0 outside the points 1 to 36.");
+  EXPECT_ERROR_STOP(breaking_eddy_viscosity(x, eta, 5, 14, 23, 37, 9.81, -1.0, 0.02),
+                    " breaking_eddy_viscosity: crossing index 37 outside the points 1 to 36.");
 }

@@ -12,10 +12,10 @@
 #include "initial/initial_condition_jonswap.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
 #include "numerics/fft.hpp"
 #include "numerics/random_numbers.hpp"
 #include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 
 using namespace hosm_test;
 
@@ -27,12 +27,16 @@ struct run_options {
   double abst = 1e-12;
   double dt = 0.1;
   int breaking = 0;
+  breaking_filter filter{};  // the fixed-step integrator's filter and pumping
 };
 
-wave_model_hosm make_model(const periodic_grid& g, int M, const std::vector<double>& eta,
+// layer: the FFT layer of g's grids, which outlives the model.
+wave_model_hosm make_model(fft_layer& layer, const periodic_grid& g, int M, const std::vector<double>& eta,
                            const std::vector<double>& psi, run_options o = {}) {
-  return wave_model_hosm(g.sim(), g.ext(), M, eta, psi, o.solver, o.abst, o.relt, o.dt, o.breaking, false, 0,
-                         std::nullopt);
+  hosm_settings settings;
+  settings.filter = o.filter;
+  return wave_model_hosm(g.sim(), g.ext(), layer, M, eta, psi, o.solver, o.abst, o.relt, o.dt, o.breaking, false, 0,
+                         std::nullopt, settings);
 }
 
 double mean_of(const std::vector<double>& f) {
@@ -52,7 +56,7 @@ jonswap_sea make_jonswap(const periodic_grid& g, double kp, double hs) {
   const grid sim = g.sim(), ext = g.ext();
   fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
   random_init(3);
-  const initial_condition_jonswap ic(sim, kp, hs, 3.3, 4, false, false);
+  const initial_condition_jonswap ic(sim, fft(), kp, hs, 3.3, 4, false, false);
   jonswap_sea s;
   ic.get_fields(s.eta, s.psi);
   s.amplitudes = ic.get_amplitudes();
@@ -62,8 +66,8 @@ jonswap_sea make_jonswap(const periodic_grid& g, double kp, double hs) {
 
 class HosmModel : public ::testing::Test {
  protected:
-  // The grids' gravity is the input key's default, which the right-hand
-  // side reads.
+  // The fixed-step integrator's filter keys, which some tests set, start
+  // from their defaults.
   void SetUp() override { reset_config(); }
   void TearDown() override { reset_config(); }
 };
@@ -97,7 +101,8 @@ TEST_F(HosmModel, ConstructionHoldsTheInitialStateAndItsDerivative) {
   g.nx = 32;
   g.dkx = 0.2;
   const stokes_wave s = make_stokes(g, 2, 0.1);
-  wave_model_hosm m = make_model(g, 3, s.eta, s.psi);
+  fft_layer layer = g.layer();
+  wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi);
   EXPECT_EQ(m.t(), 0.0);
   EXPECT_EQ(m.status(), wave_model::step_outcome::not_stepped);
   EXPECT_EQ(m.M, 3);
@@ -118,8 +123,9 @@ TEST_F(HosmModel, SpectraAreComputedOnRequestAndKeptUntilTheNextStep) {
   g.nx = 32;
   g.dkx = 0.2;
   const stokes_wave s = make_stokes(g, 2, 0.1);
-  fft_init(g.nx, 1, g.nx, 1);
-  wave_model_hosm m = make_model(g, 3, s.eta, s.psi);
+  fft_init(g.nx, 1, g.nx, 1);  // the transforms the spectra are held to
+  fft_layer layer = g.layer();
+  wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi);
   const std::vector<complex> psih = m.get_psih();
   EXPECT_EQ(psih, fft_forward(s.psi));
   EXPECT_TRUE(m.is_valid(wave_model::fields::psih));
@@ -141,7 +147,8 @@ TEST_F(HosmModel, CountsTheRightHandSideCallsOfEveryStep) {
   g.nx = 32;
   g.dkx = 0.2;
   const stokes_wave s = make_stokes(g, 2, 0.1);
-  wave_model_hosm m = make_model(g, 3, s.eta, s.psi);
+  fft_layer layer = g.layer();
+  wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi);
   std::int64_t sum = 0;
   for (double t : {0.3, 0.9, 1.7}) {
     m.step(t);
@@ -158,24 +165,29 @@ TEST_F(HosmModel, RefusesWhatItCannotRun) {
   g.nx = 16;
   const std::vector<double> zero(16, 0.0);
   const grid sim = g.sim(), ext = g.ext();
-  EXPECT_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "euler     ", 1e-12, 1e-9, 0.1, 0, false, 0, std::nullopt),
-              " : Invalid choice of odesolver in wave_model_hosm::constructor.");
-  EXPECT_STOP(wave_model_hosm(sim, ext, 3, zero, zero, "ode113", 1e-12, 1e-9, 0.1, 0, false, 3, 1.0),
-              " wave_model_hosm: vardepth must be 0, 1 or 2, not 3.");
+  fft_layer layer = g.layer();
+  EXPECT_ERROR_STOP(
+      wave_model_hosm(sim, ext, layer, 3, zero, zero, "euler     ", 1e-12, 1e-9, 0.1, 0, false, 0, std::nullopt, {}),
+      " : Invalid choice of odesolver in wave_model_hosm::constructor.");
+  EXPECT_ERROR_STOP(wave_model_hosm(sim, ext, layer, 3, zero, zero, "ode113", 1e-12, 1e-9, 0.1, 0, false, 3, 1.0, {}),
+                    " wave_model_hosm: vardepth must be 0, 1 or 2, not 3.");
   // The influx profiles, the bathymetry and the breaking models are
   // one-dimensional.
   periodic_grid g2 = g;
   g2.ny = 4;
   const std::vector<double> zero2(64, 0.0);
-  EXPECT_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, true, 0, 1.0),
-              " wave_model_hosm: the influx boundary works on one-dimensional grids only (ny = 1).");
-  EXPECT_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, false, 1, 1.0),
-              " wave_model_hosm: variable depth works on one-dimensional grids only (ny = 1).");
+  fft_layer layer2 = g2.layer();
+  EXPECT_ERROR_STOP(
+      wave_model_hosm(g2.sim(), g2.ext(), layer2, 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, true, 0, 1.0, {}),
+      " wave_model_hosm: the influx boundary works on one-dimensional grids only (ny = 1).");
+  EXPECT_ERROR_STOP(
+      wave_model_hosm(g2.sim(), g2.ext(), layer2, 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, 0, false, 1, 1.0, {}),
+      " wave_model_hosm: variable depth works on one-dimensional grids only (ny = 1).");
   for (int model : {4, 5}) {
-    EXPECT_STOP(wave_model_hosm(g2.sim(), g2.ext(), 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, model, false, 0,
-                                std::nullopt),
-                " wave_model_hosm: breaking model " + std::to_string(model) +
-                    " works on one-dimensional grids only (ny = 1).");
+    EXPECT_ERROR_STOP(wave_model_hosm(g2.sim(), g2.ext(), layer2, 3, zero2, zero2, "ode113", 1e-12, 1e-9, 0.1, model,
+                                      false, 0, std::nullopt, {}),
+                      " wave_model_hosm: breaking model " + std::to_string(model) +
+                          " works on one-dimensional grids only (ny = 1).");
   }
 }
 
@@ -198,7 +210,7 @@ TEST_F(HosmModel, OrderOneReproducesTheLinearModelOnAJonswapSea) {
     g.fx = 1;
     const jonswap_sea sea = make_jonswap(g, 0.12, 2.0);
     wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, fft());
-    wave_model_hosm m = make_model(g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
+    wave_model_hosm m = make_model(fft(), g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
     const double tp = 2.0 * M_PI / sea.omega_peak;
     const double scale = max_abs(sea.eta);
     for (double t : {1.0 * tp, 4.0 * tp}) {
@@ -223,7 +235,7 @@ namespace {
 double energy_change_over_fifty_periods(const periodic_grid& g) {
   const double kp = 0.2;
   const jonswap_sea sea = make_jonswap(g, kp, 1.0);
-  wave_model_hosm m = make_model(g, 3, sea.eta, sea.psi, {.relt = 1e-7, .abst = 1e-12});
+  wave_model_hosm m = make_model(fft(), g, 3, sea.eta, sea.psi, {.relt = 1e-7, .abst = 1e-12});
   const double e0 = m.energy(), mass0 = mean_of(m.get_eta());
   const double tp = 2.0 * M_PI / sea.omega_peak;
   double worst = 0.0;
@@ -277,7 +289,8 @@ TEST_F(HosmModel, StokesWaveTravelsAtTheStokesPhaseSpeed) {
   const double omega_linear = std::sqrt(g.g * k);
   for (int M : {1, 3, 4}) {
     g.fx = M;
-    wave_model_hosm m = make_model(g, M, s.eta, s.psi, {.relt = 1e-10, .abst = 1e-13});
+    fft_layer layer = g.layer();
+    wave_model_hosm m = make_model(layer, g, M, s.eta, s.psi, {.relt = 1e-10, .abst = 1e-13});
     const double omega = measured_omega(m, mode, k, 10, g.g);
     if (M == 1) {
       EXPECT_NEAR(omega / omega_linear, 1.0, 1e-7);
@@ -301,7 +314,8 @@ TEST_F(HosmModel, SteepWaveConvergesWithTheOrder) {
   auto run = [&](int M) {
     periodic_grid p = g;
     p.fx = M;
-    wave_model_hosm m = make_model(p, M, s.eta, s.psi, {.relt = 1e-11, .abst = 1e-13});
+    fft_layer layer = p.layer();
+    wave_model_hosm m = make_model(layer, p, M, s.eta, s.psi, {.relt = 1e-11, .abst = 1e-13});
     m.step(t_end);
     EXPECT_EQ(m.status(), wave_model::step_outcome::done);
     return m.get_eta();
@@ -323,13 +337,15 @@ TEST_F(HosmModel, TwoDimensionalRunOfWavesAlongXMatchesOneDimension) {
   g1.nx = 32;
   g1.dkx = 0.5;
   const stokes_wave s1 = make_stokes(g1, 2, 0.15);
-  wave_model_hosm one = make_model(g1, 3, s1.eta, s1.psi);
+  fft_layer layer1 = g1.layer();
+  wave_model_hosm one = make_model(layer1, g1, 3, s1.eta, s1.psi);
   periodic_grid g2 = g1;
   g2.ny = 4;
   g2.dky = 0.3;
   g2.fy = 3;
   const stokes_wave s2 = make_stokes(g2, 2, 0.15);
-  wave_model_hosm two = make_model(g2, 3, s2.eta, s2.psi);
+  fft_layer layer2 = g2.layer();
+  wave_model_hosm two = make_model(layer2, g2, 3, s2.eta, s2.psi);
   for (double t : {2.0, 5.0}) {
     one.step(t);
     two.step(t);
@@ -350,7 +366,7 @@ TEST_F(HosmModel, BackwardRunGivesThePastOfTheInitialState) {
     g.fx = 1;
     const jonswap_sea sea = make_jonswap(g, 0.2, 2.0);
     wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, fft());
-    wave_model_hosm m = make_model(g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
+    wave_model_hosm m = make_model(fft(), g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
     m.step(-20.0);
     lin.step(-20.0);
     ASSERT_EQ(m.status(), wave_model::step_outcome::done);
@@ -362,13 +378,14 @@ TEST_F(HosmModel, BackwardRunGivesThePastOfTheInitialState) {
   g.nx = 32;
   g.dkx = 0.5;
   const stokes_wave s = make_stokes(g, 2, 0.15);
-  wave_model_hosm m = make_model(g, 3, s.eta, s.psi, {.relt = 1e-11, .abst = 1e-13});
+  fft_layer layer = g.layer();
+  wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi, {.relt = 1e-11, .abst = 1e-13});
   m.step(-6.0);
   ASSERT_EQ(m.status(), wave_model::step_outcome::done);
   EXPECT_GT(max_abs_diff(m.get_eta(), s.eta), 0.1 * max_abs(s.eta));
   // A model starts at t = 0; without a ramp the equations do not depend on
   // the time, so six seconds forward from the state of t = -6 lead to t = 0.
-  wave_model_hosm again = make_model(g, 3, m.get_eta(), m.get_psi(), {.relt = 1e-11, .abst = 1e-13});
+  wave_model_hosm again = make_model(layer, g, 3, m.get_eta(), m.get_psi(), {.relt = 1e-11, .abst = 1e-13});
   again.step(6.0);
   ASSERT_EQ(again.status(), wave_model::step_outcome::done);
   EXPECT_LT(max_abs_diff(again.get_eta(), s.eta), 1e-8);
@@ -383,7 +400,8 @@ TEST_F(HosmModel, EveryIntegratorAdvancesTheSameWave) {
   g.nx = 32;
   g.dkx = 0.5;
   const stokes_wave s = make_stokes(g, 2, 0.1);
-  wave_model_hosm reference = make_model(g, 3, s.eta, s.psi, {.relt = 1e-11, .abst = 1e-13});
+  fft_layer layer = g.layer();
+  wave_model_hosm reference = make_model(layer, g, 3, s.eta, s.psi, {.relt = 1e-11, .abst = 1e-13});
   reference.step(3.0);
   const struct {
     run_options o;
@@ -392,7 +410,7 @@ TEST_F(HosmModel, EveryIntegratorAdvancesTheSameWave) {
                {{.solver = "rkf45_step     ", .dt = 0.02}, 1e-6},
                {{.solver = "rkf45_step", .dt = 0.02, .breaking = 3}, 1e-6}};
   for (const auto& c : cases) {
-    wave_model_hosm m = make_model(g, 3, s.eta, s.psi, c.o);
+    wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi, c.o);
     m.step(3.0);
     EXPECT_EQ(m.status(), wave_model::step_outcome::done) << c.o.solver;
     EXPECT_EQ(m.t(), 3.0);
@@ -405,10 +423,10 @@ TEST_F(HosmModel, FixedStepBreakingFilterPumpsToTheInitialEnergy) {
   g.nx = 32;
   g.dkx = 0.5;
   const stokes_wave s = make_stokes(g, 2, 0.15);
-  config().ENERGY_PUMPING = true;
-  config().FC = 0.5;
-  fft_init(g.nx, 1, g.nx, 1);
-  wave_model_hosm m = make_model(g, 3, s.eta, s.psi, {.solver = "rkf45_step", .dt = 0.05, .breaking = 1});
+  fft_layer layer = g.layer();
+  wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi,
+                                 {.solver = "rkf45_step", .dt = 0.05, .breaking = 1,
+                                  .filter = {.fc = 0.5, .energy_pumping = true}});
   const double e0 = m.energy();
   m.step(2.0);
   EXPECT_NEAR(m.energy() / e0, 1.0, 1e-12);

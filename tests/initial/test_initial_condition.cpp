@@ -9,7 +9,7 @@
 #include "initial/initial_condition_spectral.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/random_numbers.hpp"
 #include "testing/spectral_setup.hpp"
 
@@ -23,8 +23,9 @@ constexpr double g = 9.81;
 // A sea state with a given variance spectrum.
 class given_spectrum final : public initial_condition_spectral {
  public:
-  given_spectrum(const grid& sim, std::vector<double> S, bool random_amplitudes) : S_(std::move(S)) {
-    init(sim);
+  given_spectrum(const grid& sim, fft_layer& fft, std::vector<double> S, bool random_amplitudes)
+      : S_(std::move(S)) {
+    init(sim, fft);
     rand_amp = random_amplitudes;
   }
   std::vector<double> get_spectrum() const override { return S_; }
@@ -49,7 +50,7 @@ TEST(InitialCondition, DrawsPhasesThenFactorsRowsFastest) {
   std::vector<double> draws(2 * s.full());
   for (double& d : draws) d = random_uniform();
   random_init(17);
-  const given_spectrum ic(s.sim, std::vector<double>(s.full()), true);
+  const given_spectrum ic(s.sim, s.fft(), std::vector<double>(s.full()), true);
   std::size_t k = 0;
   for (std::size_t i = 0; i < 5; ++i)
     for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(ic.rand_phase[i + 5 * j], draws[k++] * 6.283185307179586);
@@ -65,7 +66,7 @@ TEST(InitialCondition, SpectrumToAmplitudesWithFixedAndRandomModuli) {
   random_init(3);
   std::vector<double> S(s.full());
   for (std::size_t q = 0; q < S.size(); ++q) S[q] = 0.01 * (q + 1);
-  const given_spectrum ic(s.sim, S, false);
+  const given_spectrum ic(s.sim, s.fft(), S, false);
   const auto fixed = ic.spectrum_to_amplitudes(S, false);
   const auto random = ic.spectrum_to_amplitudes(S, true);
   const auto w = s.sim.get_sqrt_2g_omega_full();
@@ -86,7 +87,7 @@ TEST(InitialCondition, FieldVarianceIsTheSumOfTheSpectrum) {
     const spectral_setup s(32, 1, 50.0, 0.0, -1.0);
     std::vector<double> S(s.full());
     for (std::size_t i = 1; i < 16; ++i) S[i] = 0.02 / i;
-    const given_spectrum ic(s.sim, S, rand_amp);
+    const given_spectrum ic(s.sim, s.fft(), S, rand_amp);
     std::vector<double> eta, psi;
     ic.get_fields(eta, psi);
     double var = 0, expected = 0;
@@ -108,13 +109,13 @@ class Conversions : public ::testing::TestWithParam<parity_case> {};
 TEST_P(Conversions, FieldsToAmplitudesSplitsBackToTheFields) {
   const auto [nx, ny] = GetParam();
   const spectral_setup s(nx, ny, 40.0, 25.0, 6.0);
-  const given_spectrum ic(s.sim, std::vector<double>(s.full()), false);
+  const given_spectrum ic(s.sim, s.fft(), std::vector<double>(s.full()), false);
   auto eta = random_field(s.full(), 11), psi = random_field(s.full(), 12);
   for (double& v : eta) v += 0.5;  // a mean that does not come back
   const auto a = ic.fields_to_amplitudes(eta, psi);
   std::vector<complex> etah(s.half()), psih(s.half());
   ic.split_amplitudes(a, etah, psih);
-  const auto e0 = fft_forward(eta), p0 = fft_forward(psi);
+  const auto e0 = s.fft().forward(eta), p0 = s.fft().forward(psi);
   EXPECT_EQ(etah[0], complex(0.0, 0.0));
   for (std::size_t q = 1; q < s.half(); ++q) {
     EXPECT_NEAR(std::abs(etah[q] - e0[q]), 0.0, 1e-15) << q;
@@ -128,13 +129,13 @@ TEST_P(Conversions, FieldsToAmplitudesSplitsBackToTheFields) {
 TEST_P(Conversions, ElevationBecomesWavesTravellingAlongTheirWavenumbers) {
   const auto [nx, ny] = GetParam();
   const spectral_setup s(nx, ny, 40.0, 25.0, -1.0);
-  const given_spectrum ic(s.sim, std::vector<double>(s.full()), false);
+  const given_spectrum ic(s.sim, s.fft(), std::vector<double>(s.full()), false);
   const auto eta = random_field(s.full(), 13);
   const auto a = ic.eta_to_amplitudes(eta);
   EXPECT_EQ(ic.field_to_amplitudes(eta), a);
   std::vector<complex> etah(s.half()), psih(s.half());
   ic.split_amplitudes(a, etah, psih);
-  const auto e0 = fft_forward(eta);
+  const auto e0 = s.fft().forward(eta);
   const auto w = s.sim.get_omega();
   const auto kx = s.sim.get_kx(), ky = s.sim.get_ky();
   const double kx_nyquist = s.sim.nx_even ? s.sim.dkx * static_cast<double>(s.sim.nx / 2) : -1.0;
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Parities, Conversions,
 TEST(InitialCondition, WaveAlongYFromTheElevationRunsTowardsPositiveY) {
   const double ly = 40.0;
   const spectral_setup s(8, 16, 20.0, ly, -1.0);
-  const given_spectrum ic(s.sim, std::vector<double>(s.full()), false);
+  const given_spectrum ic(s.sim, s.fft(), std::vector<double>(s.full()), false);
   const double k = 2 * pi * 3 / ly, omega = std::sqrt(g * k), A = 0.3;
   const auto y = s.sim.get_y();
   std::vector<double> eta(s.full());
@@ -177,15 +178,15 @@ TEST(InitialCondition, PeakOmegaOfTheFirstLargestBin) {
   S[s.full_bin(1, 2)] = 1.0;
   S[s.full_bin(3, 1)] = 1.0;  // rows outer: the first of the two maxima
   S[s.full_bin(2, -1)] = 0.5;
-  const given_spectrum ic(s.sim, S, false);
+  const given_spectrum ic(s.sim, s.fft(), S, false);
   const double k = std::hypot(3 * 2 * pi / 40.0, 2 * pi / 30.0);
   EXPECT_NEAR(ic.peak_omega(), std::sqrt(g * k * std::tanh(5.0 * k)), 1e-14);
-  const given_spectrum calm(s.sim, std::vector<double>(s.full()), false);
+  const given_spectrum calm(s.sim, s.fft(), std::vector<double>(s.full()), false);
   EXPECT_EQ(calm.peak_omega(), 0.0);
   const spectral_setup deep(8, 1, 40.0, 0.0, -1.0);
   std::vector<double> S1(deep.full());
   S1[3] = 2.0;
-  EXPECT_NEAR(given_spectrum(deep.sim, S1, false).peak_omega(), std::sqrt(g * 3 * 2 * pi / 40.0), 1e-14);
+  EXPECT_NEAR(given_spectrum(deep.sim, deep.fft(), S1, false).peak_omega(), std::sqrt(g * 3 * 2 * pi / 40.0), 1e-14);
 }
 
 }  // namespace

@@ -19,14 +19,16 @@
 #include "file_fixture.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/expect_stop.hpp"
 #include "numerics/random_numbers.hpp"
 #include "testing/spectral_setup.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
+using file_testing::expect_read_failure;
 using file_testing::num;
+using file_testing::stop_of;
+using testing_support::report_of;
 using testing_support::spectral_setup;
 
 constexpr double pi = 3.141592653589793;
@@ -170,7 +172,7 @@ TEST_F(fromfile_test, snapshot_of_a_model_reads_back_as_its_fields) {
     model.step(t);
     model.write_snapshot("snapshot", s.sim, 3);
 
-    const initial_condition_fromfile ic(s.sim, "snapshot.dat", 10, true);
+    const initial_condition_fromfile ic(s.sim, s.fft(), "snapshot.dat", 10, true);
     std::vector<double> eta, psi;
     ic.get_fields(eta, psi);
     EXPECT_EQ(eta, model.get_eta());
@@ -208,7 +210,7 @@ TEST_F(fromfile_test, every_layout_gives_back_a_known_wave) {
     for (const int layout : {0, 1, 10, 11, 20, 31}) {
       SCOPED_TRACE(testing::Message() << nx << " x " << ny << ", layout " << layout);
       random_init(11);
-      const initial_condition_fromfile ic(s.sim, "wave.dat", layout, false);
+      const initial_condition_fromfile ic(s.sim, s.fft(), "wave.dat", layout, false);
       const std::size_t bin = s.full_bin(mx, my);
       const double phase = layout == 20 ? ic.rand_phase[bin] : 0.4;
       const free_wave w{s.sim, mx, my, 0.7, phase};
@@ -241,7 +243,7 @@ TEST_F(fromfile_test, variance_spectrum_takes_random_factors_and_names_bins_by_w
   for (const std::int64_t m : {0, 1, 2, 3, -4, -3, -2}) text += line_of({static_cast<double>(m) * s.sim.dkx, 0.0, 0.0});
   testing_support::write_file("one_bin.dat", text);
   random_init(2);
-  const initial_condition_fromfile ic(s.sim, "one_bin.dat", 20);
+  const initial_condition_fromfile ic(s.sim, s.fft(), "one_bin.dat", 20);
   EXPECT_TRUE(ic.rand_amp);
   const std::vector<double> S = ic.get_spectrum();
   const std::vector<double> w = s.sim.get_sqrt_2g_omega_full();
@@ -264,7 +266,7 @@ TEST_F(fromfile_test, component_list_is_evaluated_at_its_own_abscissae) {
     const free_wave w{s.sim, 3, 0, 0.5, -1.1};
     testing_support::write_file("components.dat", layout_file(31, w, -4.0));
     std::vector<double> eta, psi;
-    initial_condition_fromfile(s.sim, "components.dat", 31).get_fields(eta, psi);
+    initial_condition_fromfile(s.sim, s.fft(), "components.dat", 31).get_fields(eta, psi);
     for (std::int64_t i = 0; i < nx; ++i) {
       const double x = static_cast<double>(i) * s.sim.dx;
       EXPECT_NEAR(eta[i], w.eta(x, 0), 1e-12);
@@ -277,13 +279,13 @@ TEST_F(fromfile_test, component_list_is_evaluated_at_its_own_abscissae) {
   const double k = 2 * s.sim.dkx;
   testing_support::write_file("shifted.dat", "1\n0\n" + line_of(shifted) + "1\n0\n" + num(std::sqrt(g * k)) +
                                                  "\n" + num(k) + "\n");
-  const std::vector<complex> a = initial_condition_fromfile(s.sim, "shifted.dat", 31).get_amplitudes();
+  const std::vector<complex> a = initial_condition_fromfile(s.sim, s.fft(), "shifted.dat", 31).get_amplitudes();
   std::vector<double> eta, psi;
-  initial_condition_fromfile(s.sim, "shifted.dat", 31).get_fields(eta, psi);
+  initial_condition_fromfile(s.sim, s.fft(), "shifted.dat", 31).get_fields(eta, psi);
   for (int i = 0; i < 8; ++i) EXPECT_NEAR(eta[i], std::cos(k * shifted[i]), 1e-13);
   // No components: a sea at rest.
   testing_support::write_file("empty.dat", "0\n0\n" + line_of(shifted) + "\n\n\n\n");
-  initial_condition_fromfile(s.sim, "empty.dat", 31).get_fields(eta, psi);
+  initial_condition_fromfile(s.sim, s.fft(), "empty.dat", 31).get_fields(eta, psi);
   EXPECT_EQ(eta, std::vector<double>(8, 0.0));
 }
 
@@ -292,7 +294,7 @@ TEST_F(fromfile_test, component_list_is_evaluated_at_its_own_abscissae) {
 // Nyquist wavenumber among negative kx).
 TEST_F(fromfile_test, checks_place_coordinates_on_the_grid) {
   const spectral_setup s(8, 6, 80.0, 60.0, -1.0);
-  const initial_condition_fromfile ic(s.sim, "unused.dat", 10);
+  const initial_condition_fromfile ic(s.sim, s.fft(), "unused.dat", 10);
   const double dx = s.sim.dx, dy = s.sim.dy, dkx = s.sim.dkx, dky = s.sim.dky;
   struct place_case {
     double a, b;
@@ -352,7 +354,7 @@ TEST_F(fromfile_test, bad_files_stop_with_a_message_naming_the_file) {
     int layout;
     std::string content;
     std::vector<std::string> listing;
-    std::string console = "";
+    std::vector<std::string> console = {};
   };
   const std::vector<bad_case> cases = {
       {"unknown layout", 7, grid_file(-1, ""), {" Unknown init_fmt."}},
@@ -376,7 +378,7 @@ TEST_F(fromfile_test, bad_files_stop_with_a_message_naming_the_file) {
       {"kx a whole plane below zero", 20, spectrum_file(0, line_of({-8 * dkx, 0.0, 0.1})), {kxky_message, file}},
       {"kx off the wavenumber grid", 0, half_file(1, line_of({dkx + 1e-4, 0.0, 0.1, 0.0, 0.0, 0.0})),
        {kxky_message, file},
-       testing_support::literal_regex(" Inconsistent grid and inputfile:\n" + vs(dkx + 1e-4, dkx) + "\n")},
+       {" Inconsistent grid and inputfile:", vs(dkx + 1e-4, dkx), vs(0.0, 0.0)}},
       {"a wavenumber named twice", 20, spectrum_file(5, line_of({dkx, 0.0, 0.1})),
        {io::free_line("Wavenumber named twice in the initial-condition file: kx = ", dkx, ", ky = ", 0.0),
         kxky_message, file}},
@@ -402,15 +404,15 @@ TEST_F(fromfile_test, bad_files_stop_with_a_message_naming_the_file) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::write_file("bad.dat", c.content);
-    const initial_condition_fromfile ic(s.sim, "bad.dat", c.layout);
-    EXPECT_EQ(listing_of_stop([&] { ic.get_amplitudes(); }, 1, c.console), c.listing);
+    const initial_condition_fromfile ic(s.sim, s.fft(), "bad.dat", c.layout);
+    EXPECT_EQ(report_of([&] { ic.get_amplitudes(); }), stop_of(c.listing, c.console));
     if (c.layout == 7) {
-      EXPECT_EQ(listing_of_stop([&] { ic.get_spectrum(); }), c.listing);
-      EXPECT_EQ(listing_of_stop([&] {
+      EXPECT_EQ(report_of([&] { ic.get_spectrum(); }), stop_of(c.listing));
+      EXPECT_EQ(report_of([&] {
                   std::vector<double> eta, psi;
                   ic.get_fields(eta, psi);
                 }),
-                c.listing);
+                stop_of(c.listing));
     }
   }
 
@@ -438,16 +440,15 @@ TEST_F(fromfile_test, bad_files_stop_with_a_message_naming_the_file) {
   for (const auto& c : io_cases) {
     SCOPED_TRACE(c.name);
     testing_support::write_file("unreadable.dat", c.content);
-    const initial_condition_fromfile ic(s.sim, "unreadable.dat", c.layout);
-    const std::vector<std::string> lines = listing_of_stop([&] { ic.get_amplitudes(); }, 2, "unreadable\\.dat");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind(" I/O error: cannot read unreadable.dat: ", 0), 0u) << lines[0];
+    const initial_condition_fromfile ic(s.sim, s.fft(), "unreadable.dat", c.layout);
+    expect_read_failure([&] { ic.get_amplitudes(); }, "unreadable.dat");
   }
-  const initial_condition_fromfile missing(s.sim, "no_such_file.dat", 10);
+  // The I/O layer ends the run itself when it cannot open the file.
+  const initial_condition_fromfile missing(s.sim, s.fft(), "no_such_file.dat", 10);
   listing_of_stop([&] { missing.get_spectrum(); }, 2, "no_such_file\\.dat");
   // A folder of that name is no file either.
   std::filesystem::create_directory("folder.dat");
-  const initial_condition_fromfile folder(s.sim, "folder.dat", 10);
+  const initial_condition_fromfile folder(s.sim, s.fft(), "folder.dat", 10);
   const std::vector<std::string> lines = listing_of_stop([&] { folder.get_spectrum(); }, 2, "folder\\.dat");
   EXPECT_EQ(lines, std::vector<std::string>{" I/O error: cannot open folder.dat: Is a directory"});
 }

@@ -45,7 +45,7 @@ double tail_variance(double alpha, double k1, double k2) {
 TEST(JonswapSea, OneDimensionalSignificantWaveHeight) {
   const spectral_setup s(4096, 1, 40 * 2 * pi / kp, 0.0, -1.0);
   random_init(1);
-  const initial_condition_jonswap ic(s.sim, kp, hs, gamma_j, 4, false, false);
+  const initial_condition_jonswap ic(s.sim, s.fft(), kp, hs, gamma_j, 4, false, false);
   EXPECT_EQ(ic.n_spread, 0);
   const auto S = ic.get_spectrum();
   std::vector<double> eta, psi;
@@ -67,7 +67,7 @@ TEST(JonswapSea, TwoDimensionalSignificantWaveHeight) {
   const double l = 10 * 2 * pi / kp;
   const spectral_setup s(256, 256, l, l, -1.0);
   random_init(1);
-  const initial_condition_jonswap ic(s.sim, kp, hs, gamma_j, 4, false, false);
+  const initial_condition_jonswap ic(s.sim, s.fft(), kp, hs, gamma_j, 4, false, false);
   const auto S = ic.get_spectrum();
   std::vector<double> eta, psi;
   ic.get_fields(eta, psi);
@@ -82,16 +82,16 @@ TEST(JonswapSea, TwoDimensionalSignificantWaveHeight) {
 TEST(JonswapSea, FiniteDepthFormKeepsTheHeight) {
   const spectral_setup deep(1024, 1, 40 * 2 * pi / kp, 0.0, -1.0);
   random_init(2);
-  const initial_condition_jonswap tma_deep(deep.sim, kp, hs, gamma_j, 4, true, false);
+  const initial_condition_jonswap tma_deep(deep.sim, deep.fft(), kp, hs, gamma_j, 4, true, false);
   random_init(2);
-  const initial_condition_jonswap plain(deep.sim, kp, hs, gamma_j, 4, false, false);
+  const initial_condition_jonswap plain(deep.sim, deep.fft(), kp, hs, gamma_j, 4, false, false);
   EXPECT_FALSE(tma_deep.tma);
   EXPECT_EQ(tma_deep.alpha, plain.alpha);
   EXPECT_EQ(tma_deep.get_spectrum(), plain.get_spectrum());
 
   const spectral_setup shallow(1024, 1, 40 * 2 * pi / kp, 0.0, 25.0);
   random_init(2);
-  const initial_condition_jonswap tma(shallow.sim, kp, hs, gamma_j, 4, true, false);
+  const initial_condition_jonswap tma(shallow.sim, shallow.fft(), kp, hs, gamma_j, 4, true, false);
   EXPECT_TRUE(tma.tma);
   std::vector<double> eta, psi;
   tma.get_fields(eta, psi);
@@ -106,11 +106,11 @@ TEST(JonswapSea, SameSeedSameSeaBitForBit) {
   const spectral_setup s(64, 32, 1000.0, 800.0, -1.0);
   std::vector<double> eta1, psi1, eta2, psi2, eta3, psi3;
   random_init(42);
-  initial_condition_jonswap(s.sim, 0.05, 3.0, gamma_j, 2, false, true).get_fields(eta1, psi1);
+  initial_condition_jonswap(s.sim, s.fft(), 0.05, 3.0, gamma_j, 2, false, true).get_fields(eta1, psi1);
   random_init(42);
-  initial_condition_jonswap(s.sim, 0.05, 3.0, gamma_j, 2, false, true).get_fields(eta2, psi2);
+  initial_condition_jonswap(s.sim, s.fft(), 0.05, 3.0, gamma_j, 2, false, true).get_fields(eta2, psi2);
   random_init(43);
-  initial_condition_jonswap(s.sim, 0.05, 3.0, gamma_j, 2, false, true).get_fields(eta3, psi3);
+  initial_condition_jonswap(s.sim, s.fft(), 0.05, 3.0, gamma_j, 2, false, true).get_fields(eta3, psi3);
   EXPECT_EQ(eta1, eta2);
   EXPECT_EQ(psi1, psi2);
   EXPECT_NE(eta1, eta3);
@@ -126,10 +126,10 @@ TEST(CrossingSeas, EqualSystemsMakeOneSystemOfCombinedHeight) {
   for (const auto& c : {shape_case{1, {-22.5, 40.0}}, shape_case{32, {0.0, 0.0}}}) {
     const spectral_setup s(64, c.ny, 1000.0, 1000.0, -1.0);
     random_init(5);
-    const initial_condition_crossingjonswap cross(s.sim, {0.05, 0.05}, c.thp, {2.0, 3.0}, {gamma_j, gamma_j}, {4, 4},
-                                                  false, false);
+    const initial_condition_crossingjonswap cross(s.sim, s.fft(), {0.05, 0.05}, c.thp, {2.0, 3.0},
+                                                  {gamma_j, gamma_j}, {4, 4}, false, false);
     random_init(5);
-    const initial_condition_jonswap single(s.sim, 0.05, std::sqrt(13.0), gamma_j, 4, false, false);
+    const initial_condition_jonswap single(s.sim, s.fft(), 0.05, std::sqrt(13.0), gamma_j, 4, false, false);
     const auto Sc = cross.get_spectrum(), Ss = single.get_spectrum();
     for (std::size_t q = 0; q < Sc.size(); ++q) ASSERT_NEAR(Sc[q], Ss[q], 1e-12 * Ss[q] + 1e-300) << q;
     // The same draws, so the same sea.
@@ -145,13 +145,13 @@ TEST(CrossingSeas, TwoDimensionalSystemsAdd) {
   const std::int64_t n = 63;
   const spectral_setup s(n, n, 1500.0, 1500.0, 30.0);
   random_init(8);
-  const initial_condition_crossingjonswap cross(s.sim, {0.04, 0.06}, {0.0, 90.0}, {2.0, 1.5}, {3.3, 1.5}, {4, 10},
-                                                true, false);
+  const initial_condition_crossingjonswap cross(s.sim, s.fft(), {0.04, 0.06}, {0.0, 90.0}, {2.0, 1.5}, {3.3, 1.5},
+                                                {4, 10}, true, false);
   EXPECT_TRUE(cross.tma);
   random_init(8);
-  const initial_condition_jonswap first(s.sim, 0.04, 2.0, 3.3, 4, true, false);
+  const initial_condition_jonswap first(s.sim, s.fft(), 0.04, 2.0, 3.3, 4, true, false);
   random_init(8);
-  const initial_condition_jonswap second(s.sim, 0.06, 1.5, 1.5, 10, true, false);
+  const initial_condition_jonswap second(s.sim, s.fft(), 0.06, 1.5, 1.5, 10, true, false);
   const auto Sc = cross.get_spectrum(), S1 = first.get_spectrum(), S2 = second.get_spectrum();
   const auto bin = [&](std::int64_t mx, std::int64_t my) { return s.full_bin(mx, my); };
   double total = 0.0;
@@ -170,7 +170,7 @@ TEST(JonswapSea, PeakOmegaBelongsToTheLargestBin) {
   const spectral_setup s(512, 1, 2000.0, 0.0, -1.0);
   random_init(1);
   const double kp_off = 2 * pi / 2000.0 * 12.4;
-  const initial_condition_jonswap ic(s.sim, kp_off, 2.0, gamma_j, 4, false, false);
+  const initial_condition_jonswap ic(s.sim, s.fft(), kp_off, 2.0, gamma_j, 4, false, false);
   EXPECT_NEAR(ic.peak_omega(), std::sqrt(9.81 * 12 * 2 * pi / 2000.0), 1e-14);
 }
 

@@ -15,7 +15,7 @@
 #include "models/stokes_fixture.hpp"
 #include "numerics/complex.hpp"
 #include "numerics/expect_stop.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/random_numbers.hpp"
 #include "testing/spectral_setup.hpp"
 
@@ -46,7 +46,7 @@ TEST_P(InitialConditionStokes, FieldsAreTheWaveAndAmplitudesFillOnlyItsHarmonics
   const spectral_setup s(nx, ny, lx, ly, h, 1, g);
   const double kcx = 2 * pi * mx / lx, kcy = ny > 1 ? 2 * pi * my / ly : 0.0;
   const double ac = 0.06 / std::hypot(kcx, kcy);
-  const initial_condition_stokes ic(s.sim, ac, kcx, kcy, order);
+  const initial_condition_stokes ic(s.sim, s.fft(), ac, kcx, kcy, order);
   const stokes wave(ac, kcx, kcy, h, g);
 
   std::vector<double> eta, psi, eta2, psi2;
@@ -76,7 +76,7 @@ TEST_P(InitialConditionStokes, FieldsAreTheWaveAndAmplitudesFillOnlyItsHarmonics
 
   std::vector<complex> etah(s.half()), psih(s.half());
   ic.split_amplitudes(a, etah, psih);
-  const auto etah_ref = fft_forward(eta), psih_ref = fft_forward(psi);
+  const auto etah_ref = s.fft().forward(eta), psih_ref = s.fft().forward(psi);
   double psi_scale = 0.0;
   for (const complex& v : psih_ref) psi_scale = std::max(psi_scale, std::abs(v));
   for (std::size_t q = 1; q < s.half(); ++q) {
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Grids, InitialConditionStokes,
 // A wave vector between grid wavenumbers spreads over many bins.
 TEST(InitialConditionStokesOffGrid, SpreadsOverManyBins) {
   const spectral_setup s(32, 1, 100.0, 0.0, -1.0, 1, g);
-  const initial_condition_stokes ic(s.sim, 0.5, 2 * pi * 2.5 / 100.0, 0.0, 5);
+  const initial_condition_stokes ic(s.sim, s.fft(), 0.5, 2 * pi * 2.5 / 100.0, 0.0, 5);
   const auto a = ic.get_amplitudes();
   int filled = 0;
   for (const complex& v : a) filled += v != complex(0.0);
@@ -113,7 +113,7 @@ TEST(InitialConditionStokesAndInflux, DrawPhasesAndFactorsLikeEveryKind) {
   for (std::size_t q = 0; q < 2 * s.full(); ++q) random_uniform();
   const double next = random_uniform();
   random_init(5);
-  const initial_condition_stokes stokes_ic(s.sim, 0.2, 2 * pi / 60.0, 0.0, 5);
+  const initial_condition_stokes stokes_ic(s.sim, s.fft(), 0.2, 2 * pi / 60.0, 0.0, 5);
   EXPECT_EQ(random_uniform(), next);
   random_init(5);
   const initial_condition_influx influx_ic(s.sim);
@@ -139,8 +139,8 @@ TEST(InitialConditionInflux, StillWater) {
 // request of the fields, amplitudes or spectrum.
 TEST(InitialConditionStokesDeathTest, BadAmplitudeOrOrderStopsAtTheFirstRequest) {
   const spectral_setup s(16, 1, 100.0, 0.0, -1.0, 1, g);
-  const initial_condition_stokes no_wave(s.sim, 0.0, 2 * pi / 100.0, 0.0, 5);
-  const initial_condition_stokes bad_order(s.sim, 0.1, 2 * pi / 100.0, 0.0, 7);
+  const initial_condition_stokes no_wave(s.sim, s.fft(), 0.0, 2 * pi / 100.0, 0.0, 5);
+  const initial_condition_stokes bad_order(s.sim, s.fft(), 0.1, 2 * pi / 100.0, 0.0, 7);
   std::vector<double> eta, psi;
   EXPECT_STOP(no_wave.get_fields(eta, psi), " : Amplitude must be larger than zero.");
   EXPECT_STOP(no_wave.get_spectrum(), " : Amplitude must be larger than zero.");

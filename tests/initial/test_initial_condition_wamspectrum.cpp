@@ -21,6 +21,7 @@
 
 namespace {
 
+using file_testing::expect_read_failure;
 using file_testing::num;
 using testing_support::spectral_setup;
 
@@ -100,7 +101,7 @@ TEST_F(wamspectrum_test, jonswap_file_gives_its_significant_wave_height) {
     const double l = 12 * two_pi / kp;
     const spectral_setup s(256, 256, l, l, h);
     random_init(5);
-    const initial_condition_wamspectrum ic(s.sim, "jonswap.dat   ", false);
+    const initial_condition_wamspectrum ic(s.sim, s.fft(), "jonswap.dat   ", false);
     EXPECT_EQ(ic.initfile, "jonswap.dat");
     const std::vector<double> S = ic.get_spectrum();
     const double m0 = sum_of(S);
@@ -125,7 +126,7 @@ TEST_F(wamspectrum_test, jonswap_file_gives_its_significant_wave_height) {
     // with kx > 0 hold the whole variance, so hs is kept.
     const spectral_setup s1(256, 1, l, 0.0, h);
     random_init(5);
-    const initial_condition_wamspectrum ic1(s1.sim, "jonswap.dat", false);
+    const initial_condition_wamspectrum ic1(s1.sim, s1.fft(), "jonswap.dat", false);
     const std::vector<double> S1 = ic1.get_spectrum();
     EXPECT_NEAR(sum_of(S1), hs * hs / 16, 1e-3 * hs * hs / 16);
     for (std::size_t i = 0; i < 256; ++i) {
@@ -175,7 +176,7 @@ TEST_F(wamspectrum_test, one_dimensional_run_takes_the_direction_integral) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::write_file("one_d.dat", spectrum_file(freqs, c.dirs, c.S));
-    const initial_condition_wamspectrum ic(s.sim, "one_d.dat");
+    const initial_condition_wamspectrum ic(s.sim, s.fft(), "one_d.dat");
     const std::vector<double> S = ic.get_spectrum();
     // The density of frequency 2 is twice that of frequency 1 in the last
     // two cases, equal in the first.
@@ -212,7 +213,7 @@ TEST_F(wamspectrum_test, directions_wrap_sort_and_single_direction) {
   // Directions 90 and 270 only: the bin along +x (direction 0) lies halfway
   // between 270 - 360 and 90, so it takes the mean of the two columns.
   testing_support::write_file("wrap.dat", spectrum_file(freqs, {90.0, 270.0}, by_direction));
-  const initial_condition_wamspectrum wrap(s.sim, "wrap.dat");
+  const initial_condition_wamspectrum wrap(s.sim, s.fft(), "wrap.dat");
   const std::vector<double> Sw = wrap.get_spectrum();
   const std::size_t east = s.full_bin(1, 0), north = s.full_bin(0, 1), west = s.full_bin(-1, 0),
                     south = s.full_bin(0, -1);
@@ -221,7 +222,7 @@ TEST_F(wamspectrum_test, directions_wrap_sort_and_single_direction) {
   EXPECT_NEAR(Sw[east], 0.5 * (Sw[north] + Sw[south]), 1e-12 * Sw[east]);
 
   testing_support::write_file("single.dat", spectrum_file(freqs, {42.0}, by_direction));
-  const std::vector<double> Si = initial_condition_wamspectrum(s.sim, "single.dat").get_spectrum();
+  const std::vector<double> Si = initial_condition_wamspectrum(s.sim, s.fft(), "single.dat").get_spectrum();
   EXPECT_GT(Si[east], 0.0);
   for (const std::size_t q : {north, west, south}) EXPECT_NEAR(Si[q], Si[east], 1e-15 * Si[east]);
 
@@ -229,9 +230,9 @@ TEST_F(wamspectrum_test, directions_wrap_sort_and_single_direction) {
   testing_support::write_file("sorted.dat", spectrum_file(freqs, dirs, by_direction));
   testing_support::write_file("unsorted.dat", spectrum_file(freqs, {300.0, 0.0, 240.0, 60.0, 120.0, 180.0},
                                                             by_direction));
-  const std::vector<double> sorted = initial_condition_wamspectrum(s.sim, "sorted.dat").get_spectrum();
+  const std::vector<double> sorted = initial_condition_wamspectrum(s.sim, s.fft(), "sorted.dat").get_spectrum();
   EXPECT_TRUE(listing().empty());
-  const initial_condition_wamspectrum unsorted(s.sim, "unsorted.dat");
+  const initial_condition_wamspectrum unsorted(s.sim, s.fft(), "unsorted.dat");
   EXPECT_EQ(unsorted.get_spectrum(), sorted);
   EXPECT_EQ(unsorted.get_spectrum(), sorted);
   EXPECT_EQ(listing(), std::vector<std::string>(2, " Directions in input are not sorted."));
@@ -306,15 +307,17 @@ TEST_F(wamspectrum_test, bad_files_stop_with_a_message_naming_the_file) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::write_file("bad.dat", c.content);
-    const initial_condition_wamspectrum ic(s.sim, "bad.dat");
-    const std::vector<std::string> lines = listing_of_stop([&] { ic.get_spectrum(); });
-    ASSERT_EQ(lines.size(), c.listing.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    const initial_condition_wamspectrum ic(s.sim, s.fft(), "bad.dat");
+    const testing_support::error_report r = testing_support::report_of([&] { ic.get_spectrum(); });
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines.size(), c.listing.size());
+    for (std::size_t k = 0; k < r.lines.size(); ++k) {
+      EXPECT_EQ(r.lines[k].to, message_line::destination::listing);
       // The range line of the interpolation is compared by its start.
       if (c.listing[k].starts_with(" range"))
-        EXPECT_EQ(lines[k].rfind(c.listing[k], 0), 0u) << lines[k];
+        EXPECT_EQ(r.lines[k].text.rfind(c.listing[k], 0), 0u) << r.lines[k].text;
       else
-        EXPECT_EQ(lines[k], c.listing[k]);
+        EXPECT_EQ(r.lines[k].text, c.listing[k]);
     }
   }
 
@@ -333,12 +336,11 @@ TEST_F(wamspectrum_test, bad_files_stop_with_a_message_naming_the_file) {
   for (const auto& c : io_cases) {
     SCOPED_TRACE(c.name);
     testing_support::write_file("unreadable.dat", c.content);
-    const initial_condition_wamspectrum ic(s.sim, "unreadable.dat");
-    const std::vector<std::string> lines = listing_of_stop([&] { ic.get_spectrum(); }, 2, "unreadable\\.dat");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind(" I/O error: cannot read unreadable.dat: ", 0), 0u) << lines[0];
+    const initial_condition_wamspectrum ic(s.sim, s.fft(), "unreadable.dat");
+    expect_read_failure([&] { ic.get_spectrum(); }, "unreadable.dat");
   }
-  const initial_condition_wamspectrum missing(s.sim, "no_such_file.dat");
+  // The I/O layer ends the run itself when it cannot open the file.
+  const initial_condition_wamspectrum missing(s.sim, s.fft(), "no_such_file.dat");
   listing_of_stop([&] { missing.get_amplitudes(); }, 2, "no_such_file\\.dat");
 }
 

@@ -24,7 +24,6 @@
 #include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/grid.hpp"
-#include "state/config.hpp"
 #include "testing/bare_transforms.hpp"
 
 namespace {
@@ -71,7 +70,6 @@ void instant_against_fft(benchmark::State& state) {
   const long nx = state.range(1);
   const int M = int(state.range(2));
   const int nstep = int(state.range(3));
-  reset_config();
   const long ny = ndim == 2 ? nx : 1;
   const double kmax = 0.5 * double(nx) * 0.01, depth = 35.0;
   const grid sim(nx, ny, kmax, kmax, 1, 1, 9.81, depth);
@@ -90,7 +88,7 @@ void instant_against_fft(benchmark::State& state) {
       psih[i] = etah[i] * complex(0.0, -9.81 / omega[i]);
     }
   const std::vector<double> eta = layer.backward(etah), psi = layer.backward(psih);
-  wave_model_hosm model(sim, ext, M, eta, psi, "ode113", 1e-8, 1e-6, 0.1, 0, false, 0, std::nullopt);
+  wave_model_hosm model(sim, ext, layer, M, eta, psi, "ode113", 1e-8, 1e-6, 0.1, 0, false, 0, std::nullopt, {});
   kinematics_hosm_accurate kin(sim, ext, model, M, nstep, layer);
 
   // The instant and the bare transforms alternate, so that load from

@@ -287,8 +287,8 @@ class HosmKinematics : public ::testing::Test {
     const grid sim = g.sim(), ext = g.ext();
     fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
     layer = std::make_unique<fft_layer>(sim.nx, sim.ny, ext.nx, ext.ny);
-    model = std::make_unique<wave_model_hosm>(sim, ext, M, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false, 0,
-                                              std::nullopt);
+    model = std::make_unique<wave_model_hosm>(sim, ext, *layer, M, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false,
+                                              0, std::nullopt, hosm_settings{});
   }
 
   periodic_grid g;

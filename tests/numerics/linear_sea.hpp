@@ -2,7 +2,8 @@
 // A linear sea on a one-dimensional grid for the integrator tests: the
 // state eta then psi evolves by eta_t = k tanh(kh) psi (in the spectrum),
 // psi_t = -g eta, whose free modes a cos(kx - wt) with w^2 = g k tanh(kh)
-// are exact solutions. Sets up the process-wide FFT layer for its grid.
+// are exact solutions. It holds an FFT layer of its grid, which its
+// right-hand side uses and an integrator's filter may share.
 
 #include <cmath>
 #include <complex>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/grid.hpp"
 #include "numerics/ode_solver.hpp"
 
@@ -28,8 +29,8 @@ class linear_sea {
  public:
   // nx points over a domain of length lx, depth h (h <= 0: deep water).
   linear_sea(std::int64_t nx, double lx, double h, double g = 9.81)
-      : grid_(nx, 1, std::numbers::pi * static_cast<double>(nx) / lx, 0.0, 1, 1, g, h) {
-    fft_init(nx, 1, nx, 1);
+      : grid_(nx, 1, std::numbers::pi * static_cast<double>(nx) / lx, 0.0, 1, 1, g, h),
+        fft_(std::make_shared<fft_layer>(nx, 1, nx, 1)) {
     const std::vector<double> k = grid_.get_k();
     const std::vector<double> tk = grid_.get_tanh_kh();
     dtn_ = std::make_shared<std::vector<double>>(k.size());
@@ -37,6 +38,7 @@ class linear_sea {
   }
 
   const grid& sim() const { return grid_; }
+  fft_layer& fft() const { return *fft_; }
   std::size_t n() const { return static_cast<std::size_t>(grid_.n); }
   double omega(int j) const {
     const double k = j * grid_.dkx;
@@ -45,13 +47,14 @@ class linear_sea {
 
   ode_rhs rhs() const {
     auto dtn = dtn_;
+    auto fft = fft_;
     const std::size_t n = this->n();
     const double g = grid_.g;
     auto spec = std::make_shared<std::vector<complex>>(dtn->size());
-    return [dtn, n, g, spec](double, std::span<const double> y, std::span<double> yp) {
-      fft_forward(y.subspan(n, n), *spec);
+    return [dtn, fft, n, g, spec](double, std::span<const double> y, std::span<double> yp) {
+      fft->forward(y.subspan(n, n), *spec);
       for (std::size_t i = 0; i < spec->size(); ++i) (*spec)[i] *= (*dtn)[i];
-      fft_backward(*spec, yp.first(n));
+      fft->backward(*spec, yp.first(n));
       for (std::size_t i = 0; i < n; ++i) yp[n + i] = -g * y[i];
     };
   }
@@ -85,6 +88,7 @@ class linear_sea {
 
  private:
   grid grid_;
+  std::shared_ptr<fft_layer> fft_;
   std::shared_ptr<std::vector<double>> dtn_;
 };
 

@@ -6,7 +6,6 @@
 #include <numbers>
 #include <vector>
 
-#include "numerics/grid_sizes.hpp"
 #include "testing/run_error_checks.hpp"
 
 namespace {
@@ -236,39 +235,6 @@ TEST(Grid, FilterRefusesMissingOrUnusableArguments) {
                     " : Illegal value of beta1 in grid::get_kxky_filter: 0.0 (must be positive).");
   EXPECT_ERROR_STOP(g.get_kxky_filter(2, 0.9, 1.0, 8.0, std::nan("")),
                     " : Illegal value of beta2 in grid::get_kxky_filter: nan (must be positive).");
-}
-
-TEST(GridSizes, CopiesBothGrids) {
-  {
-    set_grid_sizes(grid(1024, 1, 8.0, 8.0, 1, 1, 9.81, -1.0), grid(1024, 1, 8.0, 8.0, 3, 1, 9.81, -1.0));
-    const auto& s = grid_sizes();
-    EXPECT_EQ(s.nx, 1024);
-    EXPECT_EQ(s.ny, 1);
-    EXPECT_EQ(s.nxh, 513);
-    EXPECT_EQ(s.nyh, 1);
-    EXPECT_EQ(s.n, 1024);
-    EXPECT_EQ(s.ndim, 1);
-    EXPECT_EQ(s.neqn, 2048);
-    EXPECT_EQ(s.neqn_spectral, 2052);
-    EXPECT_EQ(s.nx_ext, 2048);
-    EXPECT_EQ(s.ny_ext, 1);
-    EXPECT_EQ(s.nxh_ext, 1025);
-    EXPECT_EQ(s.n_ext, 2048);
-    EXPECT_TRUE(s.nx_even);
-    EXPECT_FALSE(s.ny_even);
-    EXPECT_TRUE(s.nx_even_ext);
-  }
-  {
-    set_grid_sizes(grid(256, 128, 1.0, 1.0, 1, 1, 9.81, -1.0), grid(256, 128, 1.0, 1.0, 2, 2, 9.81, -1.0));
-    const auto& s = grid_sizes();
-    EXPECT_EQ(s.neqn, 65536);
-    EXPECT_EQ(s.neqn_spectral, 66048);
-    EXPECT_EQ(s.ndim, 2);
-    EXPECT_TRUE(s.ny_even);
-    EXPECT_EQ(s.nx_ext, 384);
-    EXPECT_EQ(s.ny_ext, 192);
-    EXPECT_EQ(s.n_ext, 384 * 192);
-  }
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 
 #include "numerics/ode_solver_ode113.hpp"
 #include "numerics/ode_solver_rkf45.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/ode_solver_rkf45step.hpp"
-#include "state/config.hpp"
 
 namespace {
 
 const grid one_point(1, 1, 1.0, 0.0, 1, 1, 9.81, -1.0);
+
+fft_layer& one_point_fft() {
+  static fft_layer layer(1, 1, 1, 1);
+  return layer;
+}
 
 void decay(double, std::span<const double> y, std::span<double> yp) {
   for (std::size_t i = 0; i < y.size(); ++i) yp[i] = -y[i];
@@ -22,7 +27,6 @@ void decay(double, std::span<const double> y, std::span<double> yp) {
 // Each name makes its own integrator, with the tolerances given (trailing
 // blanks of the fixed-width key ignored), and it integrates y' = -y.
 TEST(OdeSolverFactory, EachNameMakesItsIntegratorWithTheGivenTolerances) {
-  reset_config();
   struct named_case {
     const char* name;
     bool adaptive;
@@ -30,7 +34,7 @@ TEST(OdeSolverFactory, EachNameMakesItsIntegratorWithTheGivenTolerances) {
   for (const named_case c : {named_case{"ode113", true}, named_case{"rkf45     ", true},
                              named_case{"rkf45_step", false}}) {
     SCOPED_TRACE(c.name);
-    auto s = make_ode_solver(c.name, 2, decay, 1e-8, 1e-10, {0.01, one_point});
+    auto s = make_ode_solver(c.name, 2, decay, 1e-8, 1e-10, {0.01, one_point, one_point_fft()});
     ASSERT_NE(s, nullptr);
     const std::string name = c.name;
     const bool right_kind = name.starts_with("ode113")  ? dynamic_cast<ode_solver_ode113*>(s.get()) != nullptr
@@ -53,15 +57,14 @@ TEST(OdeSolverFactory, EachNameMakesItsIntegratorWithTheGivenTolerances) {
 
 TEST(OdeSolverFactory, AnUnknownNameMakesNoIntegrator) {
   for (const char* name : {"", "ode45", "RKF45", " rkf45", "rkf45_steps"})
-    EXPECT_EQ(make_ode_solver(name, 2, decay, 1e-6, 1e-6, {0.1, one_point}), nullptr) << name;
+    EXPECT_EQ(make_ode_solver(name, 2, decay, 1e-6, 1e-6, {0.1, one_point, one_point_fft()}), nullptr) << name;
 }
 
 // The energy that pumping restores is asked for once, and only by the fixed
 // step integrator of a breaking model that filters (1 and 2): computing it
 // costs transforms of the whole sea.
 TEST(OdeSolverFactory, TheInitialEnergyIsAskedForOnlyWhenTheFilterRuns) {
-  reset_config();
-  config().KPJ = 1.0;  // the filter's peak wavenumber
+  const breaking_filter filter{.fc = 0.5, .kp = 1.0, .beta1 = 8.0, .beta2 = 30.0};
   struct energy_case {
     const char* name;
     int breaking;
@@ -74,14 +77,13 @@ TEST(OdeSolverFactory, TheInitialEnergyIsAskedForOnlyWhenTheFilterRuns) {
   for (const auto& c : cases) {
     int asked = 0;
     const auto s = make_ode_solver(c.name, 2, decay, 1e-6, 1e-6,
-                                   {0.1, one_point, c.breaking, [&] {
+                                   {0.1, one_point, one_point_fft(), c.breaking, filter, [&] {
                                       ++asked;
                                       return 3.5;
                                     }});
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(asked, c.asked) << c.name << " breaking " << c.breaking;
   }
-  reset_config();
 }
 
 }  // namespace

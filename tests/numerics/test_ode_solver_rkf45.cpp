@@ -354,4 +354,74 @@ TEST(OdeSolverRkf45, AnsweringFiveWithoutAbsoluteToleranceIsFatal) {
   EXPECT_EQ(report.lines[2], console_record("  Integration cannot be continued."));
 }
 
+// The error norm is the difference of Fehlberg's fourth- and fifth-order
+// solutions (their published weights, formed here from the stages) over
+// the mixed tolerance relerr (|y| + |s|) / 2 + abserr, the largest over the
+// components, whatever the sign of the step.
+TEST(OdeSolverRkf45, ErrorNormIsTheEmbeddedDifferenceOverTheMixedTolerance) {
+  const problem p = ode_test::oscillator();
+  for (double h : {0.3, -0.45}) {
+    SCOPED_TRACE(h);
+    const std::vector<double> y{0.8, -0.6};
+    std::vector<double> yp(2);
+    p.rhs(0.0, y, yp);
+    ode_solver_rkf45::stages w(2);
+    ode_solver_rkf45::fehl(p.rhs, y, 0.0, h, yp, w);
+    const double relerr = 1e-6, abserr = 1e-9;
+    double expected = 0.0;
+    for (std::size_t k = 0; k < 2; ++k) {
+      // Stages 2 to 6 of the step are k1 to k5.
+      const double y4 = y[k] + h * (25.0 / 216.0 * yp[k] + 1408.0 / 2565.0 * w.k2[k] + 2197.0 / 4104.0 * w.k3[k] -
+                                    0.2 * w.k4[k]);
+      const double y5 = y[k] + h * (16.0 / 135.0 * yp[k] + 6656.0 / 12825.0 * w.k2[k] +
+                                    28561.0 / 56430.0 * w.k3[k] - 0.18 * w.k4[k] + 2.0 / 55.0 * w.k5[k]);
+      EXPECT_NEAR(w.s[k], y5, 1e-15);
+      expected = std::max(expected, std::abs(y5 - y4) / (relerr * (std::abs(y[k]) + std::abs(y5)) / 2.0 + abserr));
+    }
+    const auto e = ode_solver_rkf45::error_norm(y, yp, w, h, relerr, abserr);
+    EXPECT_EQ(e.what, ode_solver_rkf45::error_estimate::kind::measured);
+    EXPECT_GT(e.ratio, 1.0);  // a step this long fails these tolerances
+    EXPECT_NEAR(e.ratio / expected, 1.0, 1e-9);
+  }
+}
+
+// The first component in order that has no new value (not finite) or no
+// error scale (zero at both ends under a pure relative test) decides the
+// test, so the call ends with outcome 6 or 5 as that component asks.
+TEST(OdeSolverRkf45, ErrorNormStopsAtTheFirstComponentWithoutAMeasure) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  using kind = ode_solver_rkf45::error_estimate::kind;
+  const struct {
+    const char* label;
+    double y0, s0, y1, s1;
+    kind what;
+  } cases[] = {
+      {"new value not finite", 1.0, nan, 0.5, 0.5, kind::not_finite},
+      {"zero at both ends", 0.0, 0.0, 1.0, nan, kind::no_error_scale},
+      {"not finite before zero", 1.0, nan, 0.0, 0.0, kind::not_finite},
+      {"zero at one end only", 0.0, 1e-300, 1.0, 1.0, kind::measured},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ode_solver_rkf45::stages w(2);
+    w.s = {c.s0, c.s1};
+    const std::vector<double> y{c.y0, c.y1}, yp{0.0, 0.0};
+    EXPECT_EQ(ode_solver_rkf45::error_norm(y, yp, w, 0.1, 1e-6, 0.0).what, c.what);
+  }
+}
+
+// The starting step keeps |yp| h^5 within the tolerance of every component
+// (the tightest one decides), is the whole interval when that allows it,
+// and never falls below 26 u max(|t|, |dt|), the size a step can resolve.
+TEST(OdeSolverRkf45, StartingStepSizeMeetsTheTightestComponent) {
+  const std::vector<double> y{1.0, 100.0}, yp{2.0, -50.0};
+  const double h = ode_solver_rkf45::starting_step_size(y, yp, 0.0, 10.0, 1e-6, 1e-8);
+  const double tol0 = 1e-6 * 1.0 + 1e-8, tol1 = 1e-6 * 100.0 + 1e-8;
+  EXPECT_NEAR(2.0 * std::pow(h, 5), tol0, 1e-12 * tol0);  // component 0 decides
+  EXPECT_LT(50.0 * std::pow(h, 5), tol1);
+  EXPECT_EQ(ode_solver_rkf45::starting_step_size(y, yp, 0.0, -1e-3, 1e-6, 1e-8), 1e-3);
+  EXPECT_EQ(ode_solver_rkf45::starting_step_size(y, yp, 1e6, 1.0, 0.0, 0.0), 26.0 * u * 1e6);
+  EXPECT_EQ(ode_solver_rkf45::starting_step_size(y, yp, 0.0, 1e6, 1e-60, 0.0), 26.0 * u * 1e6);
+}
+
 }  // namespace

@@ -13,8 +13,8 @@
 
 #include "frame/io.hpp"
 #include "linear_sea.hpp"
+#include "numerics/fft_layer.hpp"
 #include "ode_test_problems.hpp"
-#include "state/config.hpp"
 #include "testing/run_error_checks.hpp"
 
 namespace {
@@ -24,8 +24,14 @@ using linear_sea_test::mode;
 using ode_test::counted;
 
 // A grid of one point holds a state of two values: enough for the
-// oscillator, and for scalar problems carried twice.
+// oscillator, and for scalar problems carried twice. Without a filter the
+// integrator never transforms on its layer.
 const grid one_point(1, 1, 1.0, 0.0, 1, 1, 9.81, -1.0);
+
+fft_layer& one_point_fft() {
+  static fft_layer layer(1, 1, 1, 1);
+  return layer;
+}
 
 ode_test::problem twice(const ode_test::problem& p) {
   if (p.n == 2) return p;
@@ -47,7 +53,7 @@ struct run_result {
 };
 
 run_result run(const ode_test::problem& p, double dt) {
-  ode_solver_rkf45step s(p.rhs, dt, one_point, 0);
+  ode_solver_rkf45step s(p.rhs, dt, one_point, one_point_fft(), 0);
   std::vector<double> y = p.exact(p.t0), yp(2);
   p.rhs(p.t0, y, yp);
   double t = p.t0;
@@ -104,7 +110,7 @@ TEST(OdeSolverRkf45step, StepCountAndTimesSeen) {
       yp[0] = -y[0];
       yp[1] = -y[1];
     };
-    ode_solver_rkf45step s(f, 1.0, one_point, 0);
+    ode_solver_rkf45step s(f, 1.0, one_point, one_point_fft(), 0);
     std::vector<double> y{1.0, 2.0}, yp{-1.0, -2.0};
     double t = c.t;
     s.integrate(y, yp, t, c.tout);
@@ -127,7 +133,7 @@ TEST(OdeSolverRkf45step, StepCountAndTimesSeen) {
 // returns the initial state.
 TEST(OdeSolverRkf45step, BackwardRunsReproduceThePast) {
   const ode_test::problem p = ode_test::oscillator();
-  ode_solver_rkf45step s(p.rhs, 0.01, one_point, 0);
+  ode_solver_rkf45step s(p.rhs, 0.01, one_point, one_point_fft(), 0);
   std::vector<double> y{1.0, 0.0}, yp{0.0, -1.0};
   double t = 0.0;
   s.integrate(y, yp, t, -10.0);
@@ -151,7 +157,7 @@ TEST(OdeSolverRkf45step, UnusableStepSizesGiveSix) {
   for (double dt : cases) {
     SCOPED_TRACE(dt);
     counted f{ode_test::oscillator().rhs};
-    ode_solver_rkf45step s(f(), dt, one_point, 0);
+    ode_solver_rkf45step s(f(), dt, one_point, one_point_fft(), 0);
     EXPECT_EQ(s.iflag(), 1);
     std::vector<double> y{1.0, 0.0}, yp{0.0, -1.0};
     double t = 0.0;
@@ -171,7 +177,7 @@ TEST(OdeSolverRkf45step, NonFiniteDerivativeGivesSix) {
     yp[0] = t > 0.55 ? nan : -y[0];
     yp[1] = -y[1];
   };
-  ode_solver_rkf45step s(f, 0.1, one_point, 0);
+  ode_solver_rkf45step s(f, 0.1, one_point, one_point_fft(), 0);
   std::vector<double> y{1.0, 1.0}, yp{-1.0, -1.0};
   double t = 0.0;
   s.integrate(y, yp, t, 1.0);
@@ -186,14 +192,10 @@ class Rkf45stepFilter : public ::testing::Test {
  protected:
   void SetUp() override {
     io::reset_for_testing();
-    reset_config();
     listing_name_ = std::string("rkf45step_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".lis";
     ASSERT_EQ(io::open(io::output_unit, listing_name_, {.status = io::file_status::replace}), 0);
   }
-  void TearDown() override {
-    io::reset_for_testing();
-    reset_config();
-  }
+  void TearDown() override { io::reset_for_testing(); }
   std::string listing() const {
     io::close(io::output_unit);
     std::ifstream in(listing_name_);
@@ -207,35 +209,31 @@ class Rkf45stepFilter : public ::testing::Test {
   linear_sea sea{32, 200.0, -1.0};
 };
 
-// The filter acts on the half spectra: the sharp cut-off at FC times the
+// The filter acts on the half spectra: the sharp cut-off at fc times the
 // Nyquist wavenumber keeps mode 2 and removes mode 12; the smooth one
-// multiplies each mode by exp(-(k / (KPJ BETA_1))^BETA_2); a cut-off at the
+// multiplies each mode by exp(-(k / (kp beta1))^beta2); a cut-off at the
 // Nyquist wavenumber itself keeps every mode.
 TEST_F(Rkf45stepFilter, FiltersTheModesOfEtaAndPsi) {
   const mode both[] = {{0.3, 2}, {0.1, 12}};
   const mode low[] = {{0.3, 2}};
   const std::vector<double> y0 = sea.state(both, 0.0);
 
-  config().FC = 0.5;
   {
-    ode_solver_rkf45step s(sea.rhs(), 0.1, sea.sim(), 1);
+    ode_solver_rkf45step s(sea.rhs(), 0.1, sea.sim(), sea.fft(), 1, {.fc = 0.5});
     std::vector<double> y = y0;
     s.apply_filter(y);
     const std::vector<double> expect = sea.state(low, 0.0);
     for (std::size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(y[i], expect[i], 1e-14);
   }
-  config().FC = 1.0;
   {
-    ode_solver_rkf45step s(sea.rhs(), 0.1, sea.sim(), 1);
+    ode_solver_rkf45step s(sea.rhs(), 0.1, sea.sim(), sea.fft(), 1, {.fc = 1.0});
     std::vector<double> y = y0;
     s.apply_filter(y);
     for (std::size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(y[i], y0[i], 1e-14);
   }
-  config().KPJ = 4.0 * sea.sim().dkx;
-  config().BETA_1 = 2.0;
-  config().BETA_2 = 3.0;
   {
-    ode_solver_rkf45step s(sea.rhs(), 0.1, sea.sim(), 2);
+    ode_solver_rkf45step s(sea.rhs(), 0.1, sea.sim(), sea.fft(), 2,
+                           {.kp = 4.0 * sea.sim().dkx, .beta1 = 2.0, .beta2 = 3.0});
     std::vector<double> y = y0;
     s.apply_filter(y);
     const double d2 = std::exp(-std::pow(2.0 / 8.0, 3.0)), d12 = std::exp(-std::pow(12.0 / 8.0, 3.0));
@@ -245,15 +243,13 @@ TEST_F(Rkf45stepFilter, FiltersTheModesOfEtaAndPsi) {
   }
 }
 
-// Breaking values other than 1 and 2 build no filter and ignore
-// ENERGY_PUMPING (no initial energy is needed); the state evolves freely.
+// Breaking values other than 1 and 2 build no filter and ignore energy
+// pumping (no initial energy is needed); the state evolves freely.
 TEST_F(Rkf45stepFilter, OtherBreakingValuesNeitherFilterNorPump) {
-  config().ENERGY_PUMPING = true;
-  config().FC = 0.5;
   const mode high[] = {{0.1, 12}};
   for (int breaking : {0, 3, 4, 5, -1}) {
     SCOPED_TRACE(breaking);
-    ode_solver_rkf45step s(sea.rhs(), 0.05, sea.sim(), breaking);
+    ode_solver_rkf45step s(sea.rhs(), 0.05, sea.sim(), sea.fft(), breaking, {.fc = 0.5, .energy_pumping = true});
     EXPECT_TRUE(s.filter().empty());
     EXPECT_FALSE(s.energy_pumping());
     std::vector<double> y = sea.state(high, 0.0), yp = sea.derivative(high, 0.0);
@@ -270,15 +266,13 @@ TEST_F(Rkf45stepFilter, OtherBreakingValuesNeitherFilterNorPump) {
 // amplitude is sqrt(a1^2 + a2^2) (energy g a^2 / 2 per mode). Without
 // pumping the filter only removes.
 TEST_F(Rkf45stepFilter, PumpingRestoresTheInitialEnergy) {
-  config().FC = 0.5;
   const mode both[] = {{0.3, 2}, {0.4, 12}};
   const double g = sea.sim().g;
   for (bool pumping : {true, false}) {
     SCOPED_TRACE(pumping);
-    config().ENERGY_PUMPING = pumping;
     std::vector<double> y = sea.state(both, 0.0), yp = sea.derivative(both, 0.0);
     const double e0 = 0.5 * g * (0.3 * 0.3 + 0.4 * 0.4);
-    ode_solver_rkf45step s(sea.rhs(), 0.1, sea.sim(), 1, e0);
+    ode_solver_rkf45step s(sea.rhs(), 0.1, sea.sim(), sea.fft(), 1, {.fc = 0.5, .energy_pumping = pumping}, e0);
     EXPECT_NEAR(s.state_energy(y, yp), e0, 1e-12 * e0);
     EXPECT_EQ(s.energy_pumping(), pumping);
     double t = 0.0;
@@ -300,14 +294,11 @@ TEST_F(Rkf45stepFilter, PumpingRestoresTheInitialEnergy) {
 // A target energy that is not positive cannot be reached by scaling: the
 // state is left as the filter made it, with one warning however many steps.
 TEST_F(Rkf45stepFilter, PumpingToNoEnergyWarnsOnceAndLeavesTheState) {
-  config().FC = 0.5;
   const mode both[] = {{0.3, 2}, {0.4, 12}};
   std::vector<double> y = sea.state(both, 0.0), yp = sea.derivative(both, 0.0);
   std::vector<double> z = y, zp = yp;
-  config().ENERGY_PUMPING = true;
-  ode_solver_rkf45step pumped(sea.rhs(), 0.1, sea.sim(), 1, 0.0);
-  config().ENERGY_PUMPING = false;
-  ode_solver_rkf45step plain(sea.rhs(), 0.1, sea.sim(), 1);
+  ode_solver_rkf45step pumped(sea.rhs(), 0.1, sea.sim(), sea.fft(), 1, {.fc = 0.5, .energy_pumping = true}, 0.0);
+  ode_solver_rkf45step plain(sea.rhs(), 0.1, sea.sim(), sea.fft(), 1, {.fc = 0.5});
   double t = 0.0, tz = 0.0;
   pumped.integrate(y, yp, t, 1.0);
   plain.integrate(z, zp, tz, 1.0);
@@ -320,8 +311,7 @@ TEST_F(Rkf45stepFilter, PumpingToNoEnergyWarnsOnceAndLeavesTheState) {
 }
 
 TEST_F(Rkf45stepFilter, PumpingWithoutInitialEnergyRaisesAnErrorStop) {
-  config().ENERGY_PUMPING = true;
-  EXPECT_ERROR_STOP(ode_solver_rkf45step(sea.rhs(), 0.1, sea.sim(), 1),
+  EXPECT_ERROR_STOP(ode_solver_rkf45step(sea.rhs(), 0.1, sea.sim(), sea.fft(), 1, {.fc = 0.5, .energy_pumping = true}),
                     " Initial energy not present in ode_solver_rkf45step.");
 }
 

@@ -71,7 +71,7 @@ TEST_F(LinearSea, FixedStepErrorFallsWithTheFifthPower) {
     double previous = 0.0, previous_h = 0.0;
     for (double dt : {0.1, 0.05, 0.025, 0.0125}) {
       SCOPED_TRACE(dt);
-      ode_solver_rkf45step s(sea.rhs(), dt, sea.sim(), 0);
+      ode_solver_rkf45step s(sea.rhs(), dt, sea.sim(), sea.fft(), 0);
       std::vector<double> y = sea.state(wave, 0.0), yp = sea.derivative(wave, 0.0);
       double t = 0.0;
       s.integrate(y, yp, t, t1);

@@ -16,7 +16,7 @@
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"
 #include "output/event_monitor.hpp"
-#include "state/config.hpp"
+#include "testing/run_error_checks.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
@@ -28,30 +28,27 @@ using testing_support::write_file;
 // Node spacing 1 m: x(k) = k, y(l) = l (0-based).
 grid unit_grid(int nx, int ny) { return grid(nx, ny, pi, ny > 1 ? pi : 1.0, 1, 1, 9.81, -1.0); }
 
+// Threshold 0.5, lag 10, events named output_event..., a run to t = 1200;
+// each test changes what it needs.
 class EventMonitor : public ::testing::Test {
  protected:
-  void SetUp() override {
-    io::reset_for_testing();
-    reset_config();
-    config().S_ETAC = 0.5;
-    config().S_TLAG = 10.0;
-  }
-  void TearDown() override {
-    io::reset_for_testing();
-    reset_config();
-  }
+  void SetUp() override { io::reset_for_testing(); }
+  void TearDown() override { io::reset_for_testing(); }
 
-  static void use_structures(const std::string& list) {
+  void use_structures(const std::string& list) {
     write_file("structures.txt", list);
-    config().S_LOCATIONS = fixed_text<20>("structures.txt");
+    settings.structures = "structures.txt";
   }
+  void init(const grid& g, double dt_sf) { event_monitor_init(g, dt_sf, settings); }
 
   // Runs init and returns what it printed on the console.
-  static std::string init_console(const grid& g, double dt_sf) {
+  std::string init_console(const grid& g, double dt_sf) {
     ::testing::internal::CaptureStdout();
-    event_monitor_init(g, dt_sf);
+    init(g, dt_sf);
     return ::testing::internal::GetCapturedStdout();
   }
+
+  event_monitor_settings settings{"", 0.5, 10.0, "output", 1200.0};
 
  private:
   testing_support::work_dir dir_;
@@ -115,8 +112,8 @@ TEST_F(EventMonitor, StructuresCoverTheNodesStrictlyInsideTheirSquares) {
 
 TEST_F(EventMonitor, BlankListIsOneStructureOverTheWholeGrid) {
   for (const grid& g : {unit_grid(16, 1), unit_grid(6, 5)}) {
-    config().S_LOCATIONS = fixed_text<20>("");
-    event_monitor_init(g, 1.0);
+    settings.structures = "    ";
+    init(g, 1.0);
     const auto& s = event_monitor();
     EXPECT_EQ(s.structure_count, 1);
     EXPECT_EQ(s.s_id, std::vector<std::int32_t>(std::size_t(g.n), 1));
@@ -148,9 +145,9 @@ TEST_F(EventMonitor, StructureWithoutNodesIsReportedAndTheRunGoesOn) {
   }
 }
 
-using EventMonitorDeathTest = EventMonitor;
-
-TEST_F(EventMonitorDeathTest, StructureReachingTheGridEdgeStopsTheRun) {
+// The console line of the stop, "Error: Structure number" with the number
+// in two columns; without a listing file, on the console only.
+TEST_F(EventMonitor, StructureReachingTheGridEdgeStopsTheRun) {
   std::string eleven_inside;
   for (int j = 0; j < 11; ++j) eleven_inside += "10 10 1\n";
   const struct {
@@ -160,73 +157,65 @@ TEST_F(EventMonitorDeathTest, StructureReachingTheGridEdgeStopsTheRun) {
     std::string console;
   } cases[] = {
       {"covers node x = 0", unit_grid(20, 20), "1 10 2\n",
-       "Error: Structure number 1 is partly outside the computational domain.\n"},
+       "Error: Structure number 1 is partly outside the computational domain."},
       {"covers the last node in y", unit_grid(20, 20), "10 10 2\n5 18 1.5\n",
-       "Error: Structure number 2 is partly outside the computational domain.\n"},
+       "Error: Structure number 2 is partly outside the computational domain."},
       {"number in two columns, no blank", unit_grid(20, 20), eleven_inside + "0 0 5\n",
-       "Error: Structure number12 is partly outside the computational domain.\n"},
+       "Error: Structure number12 is partly outside the computational domain."},
       {"1-D grid, centred on its row", unit_grid(20, 1), "10 0.5 2\n",
-       "Error: Structure number 1 is partly outside the computational domain.\n"},
+       "Error: Structure number 1 is partly outside the computational domain."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     use_structures(c.list);
-    std::filesystem::remove("console.txt");
-    EXPECT_EXIT(
-        {
-          if (std::freopen("console.txt", "w", stdout) == nullptr) std::exit(99);
-          event_monitor_init(c.g, 1.0);
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "");
-    EXPECT_EQ(read_file("console.txt"), c.console);
+    ::testing::internal::CaptureStdout();
+    const auto report = testing_support::report_of([&] { init(c.g, 1.0); });
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // the message waits for the end of the run
+    EXPECT_EQ(report, testing_support::console_stop({c.console}));
   }
 }
 
 // The reason for the stop also stands in the listing file.
-TEST_F(EventMonitorDeathTest, PartlyOutsideStructureIsNamedInTheListingToo) {
+TEST_F(EventMonitor, PartlyOutsideStructureIsNamedInTheListingToo) {
   use_structures("1 10 2\n");
-  std::filesystem::remove("listing_partly.txt");
-  EXPECT_EXIT(
-      {
-        io::open(io::output_unit, "listing_partly.txt", {.status = io::file_status::replace});
-        event_monitor_init(unit_grid(20, 20), 1.0);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_NE(read_file("listing_partly.txt").find("Error: Structure number 1 is partly outside the computational domain."),
-            std::string::npos);
+  ASSERT_EQ(io::open(io::output_unit, "listing_partly.txt", {.status = io::file_status::replace}), 0);
+  const std::string line = "Error: Structure number 1 is partly outside the computational domain.";
+  EXPECT_EQ(testing_support::report_of([&] { init(unit_grid(20, 20), 1.0); }),
+            (testing_support::error_report{1, {console_record(line), listing_record(line)}, ""}));
 }
 
-TEST_F(EventMonitorDeathTest, UnreadableStructureListsAreNamedAndEndTheRun) {
+TEST_F(EventMonitor, MalformedStructureListsAreNamedAndEndTheRun) {
+  const std::string reason = " does not hold three numbers (centre x, centre y, half-size)";
   const struct {
     const char* label;
-    std::string list;  // empty: no file
-    std::string reason;
+    std::string list;
+    int record;
   } cases[] = {
-      {"missing file", "", "missing.txt"},
-      {"two numbers", "10 10 2\n10 10\n", "structures.txt: record 2 does not hold three numbers"},
-      {"a word", "10 ten 2\n", "structures.txt: record 1 does not hold three numbers"},
-      {"blank record", "10 10 2\n\n12 12 1\n", "structures.txt: record 2 does not hold three numbers"},
-      {"trailing blank record", "10 10 2\n   \n", "structures.txt: record 2 does not hold three numbers"},
-      {"empty value", "10,,10,2\n", "structures.txt: record 1 does not hold three numbers"},
-      {"not finite", "nan 10 2\n", "structures.txt: record 1 does not hold three numbers"},
+      {"two numbers", "10 10 2\n10 10\n", 2},      {"a word", "10 ten 2\n", 1},
+      {"blank record", "10 10 2\n\n12 12 1\n", 2}, {"trailing blank record", "10 10 2\n   \n", 2},
+      {"empty value", "10,,10,2\n", 1},             {"not finite", "nan 10 2\n", 1},
   };
   const grid g = unit_grid(20, 20);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    if (c.list.empty()) {
-      config().S_LOCATIONS = fixed_text<20>("missing.txt");
-    } else {
-      use_structures(c.list);
-    }
-    EXPECT_EXIT(event_monitor_init(g, 1.0), ::testing::ExitedWithCode(2), c.reason);
+    use_structures(c.list);
+    EXPECT_EQ(testing_support::report_of([&] { init(g, 1.0); }),
+              testing_support::io_stop("read", "structures.txt", "record " + std::to_string(c.record) + reason));
+    EXPECT_FALSE(io::unit_of_file("structures.txt").has_value());  // the list is closed again
   }
+}
+
+using EventMonitorDeathTest = EventMonitor;
+
+// The I/O layer ends the run itself when it cannot open the list.
+TEST_F(EventMonitorDeathTest, MissingStructureListIsNamedAndEndsTheRun) {
+  settings.structures = "missing.txt";
+  EXPECT_EXIT(init(unit_grid(20, 20), 1.0), ::testing::ExitedWithCode(2), "missing.txt");
 }
 
 TEST_F(EventMonitor, RecordsInFreeFormatAreRead) {
   use_structures("10.5d0, 9 , 2E0 trailing words\n\t7\t8\t1.\n-1.5e1 +4 .5\r\n12 12 1");
-  event_monitor_init(unit_grid(20, 20), 1.0);
+  init(unit_grid(20, 20), 1.0);
   const auto& s = event_monitor();
   EXPECT_EQ(s.s_x, (std::vector<double>{10.5, 7, -15, 12}));
   EXPECT_EQ(s.s_y, (std::vector<double>{9, 8, 4, 12}));
@@ -241,16 +230,16 @@ TEST_F(EventMonitor, RingHoldsTheLastStatesUpToTheLag) {
   const grid g = unit_grid(8, 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.tlag) + " / " + std::to_string(c.dt_sf));
-    config().S_TLAG = c.tlag;
-    event_monitor_init(g, c.dt_sf);
+    settings.lag = c.tlag;
+    init(g, c.dt_sf);
     EXPECT_EQ(event_monitor().ring_length, c.ring_length);
   }
 
   // S_TLAG 10, dt_sf 3: 3, 6, 9 only fill the ring, whatever the elevation;
   // detection starts at 12; the ring wraps after four slots.
-  config().S_TLAG = 10;
-  config().TMAX = 30;
-  event_monitor_init(g, 3);
+  settings.lag = 10;
+  settings.end_time = 30;
+  init(g, 3);
   EXPECT_EQ(feed(g, instants(3, 9, [](double) { return std::vector<std::size_t>{2}; })), "");
   EXPECT_EQ(event_monitor().event_count, 0);
   EXPECT_EQ(feed(g, {{12, {2}}, {15, {}}}), "output_event00001\n");
@@ -279,8 +268,8 @@ TEST_F(EventMonitor, SnapshotIsTheStoredStateNearestOneLagEarlier) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    config().TMAX = 100;
-    event_monitor_init(g, c.dt_sf);
+    settings.end_time = 100;
+    init(g, c.dt_sf);
     std::vector<instant> in;
     for (double t : c.quiet) in.push_back({t, {}});
     in.push_back({c.trigger, {1}});
@@ -293,9 +282,9 @@ TEST_F(EventMonitor, SnapshotIsTheStoredStateNearestOneLagEarlier) {
 TEST_F(EventMonitor, EventsNeedTheLagAndAQuietInstantBetweenThem) {
   const grid g = unit_grid(12, 12);
   use_structures("3 3 1.5\n8 8 1.5\n");
-  config().TMAX = 40;
-  config().OUTFILE = fixed_text<200>("case");
-  event_monitor_init(g, 1.0);
+  settings.end_time = 40;
+  settings.event_stem = "case   ";
+  init(g, 1.0);
   const std::size_t a = 3 * 12 + 3, b = 8 * 12 + 8;  // a node of each structure
   // Exceedances: structure 1 at 20 (event 1) and 21, structure 2 at 26
   // after a quiet instant (inside the lag: no event), quiet at 28 re-arms,
@@ -332,8 +321,8 @@ TEST_F(EventMonitor, EventsNeedTheLagAndAQuietInstantBetweenThem) {
 
 TEST_F(EventMonitor, EventAtTheLastInstantGetsItsOwnLog) {
   const grid g = unit_grid(8, 1);
-  config().TMAX = 24;
-  event_monitor_init(g, 2.0);
+  settings.end_time = 24;
+  init(g, 2.0);
   const std::string console = feed(g, instants(2, 24, [](double t) {
     return t == 12 || t == 24 ? std::vector<std::size_t>{0, 5} : std::vector<std::size_t>{};
   }));
@@ -355,14 +344,14 @@ TEST_F(EventMonitor, EventAtTheLastInstantGetsItsOwnLog) {
 TEST_F(EventMonitor, QuietOrBackwardRunsWriteNoLog) {
   const grid g = unit_grid(8, 1);
   // Elevation at the threshold exactly does not exceed it.
-  config().TMAX = 30;
-  event_monitor_init(g, 1.0);
+  settings.end_time = 30;
+  init(g, 1.0);
   std::vector<double> eta(8, 0.5), psi(8, 0.0);
   for (int k = 1; k <= 30; ++k) event_monitor_update(k, eta, psi);
   EXPECT_EQ(event_monitor().event_count, 0);
   // A backward run: every instant lies below the lag time.
-  config().TMAX = -30;
-  event_monitor_init(g, -1.0);
+  settings.end_time = -30;
+  init(g, -1.0);
   eta.assign(8, 2.0);
   for (int k = 1; k <= 30; ++k) event_monitor_update(-k, eta, psi);
   EXPECT_EQ(event_monitor().event_count, 0);
@@ -371,7 +360,7 @@ TEST_F(EventMonitor, QuietOrBackwardRunsWriteNoLog) {
 }
 
 TEST_F(EventMonitor, MisuseIsRefused) {
-  event_monitor_init(unit_grid(8, 1), 1.0);
+  init(unit_grid(8, 1), 1.0);
   const std::vector<double> short_field(7), field(8);
   EXPECT_THROW(event_monitor_update(1.0, short_field, field), std::invalid_argument);
 }
@@ -380,11 +369,11 @@ using EventMonitorLogDeathTest = EventMonitor;
 
 TEST_F(EventMonitorLogDeathTest, LogThatCannotBeWrittenIsNamedAndEndsTheRun) {
   const grid g = unit_grid(8, 1);
-  config().OUTFILE = fixed_text<200>("no_such_directory/run");
-  config().TMAX = 12;
+  settings.event_stem = "no_such_directory/run";
+  settings.end_time = 12;
   EXPECT_EXIT(
       {
-        event_monitor_init(g, 1.0);
+        init(g, 1.0);
         const std::vector<double> eta(8, 1.0);
         event_monitor_update(12, eta, eta);
         std::exit(0);

@@ -461,14 +461,19 @@ TEST_F(SwdWriters, HeaderCountsTheStepsAfterEveryStep) {
   }
 }
 
-TEST_F(SwdWriters, WriterDestroyedOpenClosesItsFile) {
+// Destroyed open (its run unwinding, say), a writer closes the file it
+// holds without the warning of its close: the header counts the steps.
+TEST_F(SwdWriters, WriterDestroyedOpenClosesItsFileSilently) {
   writer_setup s;
   s.nsteps = 5;
   {
     auto w = s.open("scoped.swd");
     add_steps(*w, s, 1);
   }
-  EXPECT_EQ(read_swd("scoped.swd").header.steps, 1);
+  const auto f = read_swd("scoped.swd");
+  EXPECT_EQ(f.header.steps, 1);
+  EXPECT_EQ(f.file_size, f.header.size + 4 * s.amplitude_values() * 8);
+  EXPECT_EQ(listing(), "");
 }
 
 TEST_F(SwdWriters, SecondRunReplacesTheFile) {
@@ -545,6 +550,7 @@ TEST_F(SwdWritersDeathTest, FailedWriteCutsTheFileBackToItsLastWholeStep) {
   }
 }
 
+// A run that ends at once leaves the file with the steps its header counts.
 TEST_F(SwdWritersDeathTest, ErrorStopClosesTheFileWithItsStepCount) {
   writer_setup s;
   s.nsteps = 5;
@@ -561,7 +567,7 @@ TEST_F(SwdWritersDeathTest, ErrorStopClosesTheFileWithItsStepCount) {
   EXPECT_EQ(f.file_size, f.header.size + 2 * 4 * s.amplitude_values() * 8);
 }
 
-TEST_F(SwdWritersDeathTest, HeaderValueThatSinglePrecisionCannotHoldLeavesNoFile) {
+TEST_F(SwdWriters, HeaderValueThatSinglePrecisionCannotHoldLeavesNoFile) {
   const struct {
     const char* label;
     int ndim;
@@ -580,20 +586,18 @@ TEST_F(SwdWritersDeathTest, HeaderValueThatSinglePrecisionCannotHoldLeavesNoFile
     writer_setup s;
     s.ndim = c.ndim;
     s.*c.field = c.value;
-    EXPECT_EXIT(
-        {
-          s.open("refused.swd");
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "");
+    const auto report = testing_support::report_of([&] { s.open("refused.swd"); });
     EXPECT_FALSE(std::filesystem::exists("refused.swd"));
-    EXPECT_NE(listing().find("cannot hold " + std::string(c.name) + " ="), std::string::npos);
-    io::reset_for_testing();
-    ASSERT_EQ(io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace}), 0);
+    EXPECT_EQ(report.status, 1);
+    ASSERT_EQ(report.lines.size(), 2u);
+    EXPECT_EQ(report.lines[0].to, message_line::destination::listing);
+    EXPECT_NE(report.lines[0].text.find("cannot hold " + std::string(c.name) + " ="), std::string::npos)
+        << report.lines[0].text;
   }
+  EXPECT_EQ(listing(), "");  // the message waits for the end of the run
 }
 
-TEST_F(SwdWritersDeathTest, StepThatIsNotFiniteIsLeftOutAndEndsTheRun) {
+TEST_F(SwdWriters, StepThatIsNotFiniteIsLeftOutAndEndsTheRun) {
   const struct {
     const char* label;
     int ndim;
@@ -609,23 +613,20 @@ TEST_F(SwdWritersDeathTest, StepThatIsNotFiniteIsLeftOutAndEndsTheRun) {
     writer_setup s;
     s.ndim = c.ndim;
     s.nsteps = 5;
-    EXPECT_EXIT(
-        {
-          auto w = s.open("diverged.swd");
-          add_steps(*w, s, 2);
-          std::vector<std::vector<complex>> x(4, std::vector<complex>(s.spectrum_values(), complex(0.5, -0.25)));
-          x[c.array][1] = c.value;
-          w->add_step_spectrum(x[0], x[1], x[2], x[3]);
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "");
-    const std::string text = listing();
-    EXPECT_NE(text.find("time step 3 of diverged.swd holds values that are not finite"), std::string::npos) << text;
+    auto w = s.open("diverged.swd");
+    add_steps(*w, s, 2);
+    std::vector<std::vector<complex>> x(4, std::vector<complex>(s.spectrum_values(), complex(0.5, -0.25)));
+    x[c.array][1] = c.value;
+    const auto report = testing_support::report_of([&] { w->add_step_spectrum(x[0], x[1], x[2], x[3]); });
+    EXPECT_EQ(report.status, 1);
+    ASSERT_EQ(report.lines.size(), 2u);
+    EXPECT_NE(report.lines[0].text.find("time step 3 of diverged.swd holds values that are not finite"),
+              std::string::npos)
+        << report.lines[0].text;
+    EXPECT_EQ(w->steps_written, 2);
     const auto f = read_swd("diverged.swd");
     EXPECT_EQ(f.header.steps, 2);
     EXPECT_EQ(f.file_size, f.header.size + 2 * 4 * s.amplitude_values() * 8);
-    io::reset_for_testing();
-    ASSERT_EQ(io::open(io::output_unit, "listing.txt", {.status = io::file_status::replace}), 0);
   }
 }
 

@@ -12,7 +12,6 @@
 #include "frame/io.hpp"
 #include "numerics/grid.hpp"
 #include "output/time_save.hpp"
-#include "state/config.hpp"
 
 namespace {
 
@@ -155,20 +154,15 @@ struct point_case {
 void check_points(const grid& g, std::initializer_list<point_case> cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    reset_config();
-    config().TIME_SERIES_LOCATIONS_X[0] = c.x;
-    config().TIME_SERIES_LOCATIONS_Y[0] = c.y;
-    config().TIME_SERIES_LOCATIONS_EXACT = c.exact;
-    config().TIME_SERIES_SHIP_SPEED = {c.ship_speed, 0.0};
+    const time_series_locations where{{c.x}, {c.y}, c.exact, {c.ship_speed, 0.0}};
     std::vector<std::int32_t> ix(1, -1), iy(1, -1);
     std::vector<double> xy(2, -1.0);
-    time_save::find_location_indices(1, g, ix, iy, xy);
+    time_save::find_location_indices(where, 1, g, ix, iy, xy);
     EXPECT_EQ(ix[0], c.ix);
     EXPECT_EQ(iy[0], c.iy);
     EXPECT_EQ(xy[0], c.px);
     EXPECT_EQ(xy[1], c.py);
   }
-  reset_config();
 }
 
 TEST(FindLocationIndices, OneDimensionalPointsFoldAndSnap) {
@@ -199,18 +193,28 @@ TEST(FindLocationIndices, TwoDimensionalPointsFoldAndSnap) {
 
 TEST(FindLocationIndices, EveryPointIsPlacedAndTheRestOfXyCleared) {
   const grid g(100, 1, std::numbers::pi, std::numbers::pi, 1, 1, 9.81, -1.0);
-  reset_config();
-  config().TIME_SERIES_LOCATIONS_EXACT = false;
-  config().TIME_SERIES_LOCATIONS_X[0] = 12.0;
-  config().TIME_SERIES_LOCATIONS_X[1] = 47.6;
-  config().TIME_SERIES_LOCATIONS_X[2] = -0.2;
+  const time_series_locations where{{12.0, 47.6, -0.2, 30.0}, {}, false};
   std::vector<std::int32_t> ix(3), iy(3);
   std::vector<double> xy(6, 5.0);
-  time_save::find_location_indices(3, g, ix, iy, xy);
+  time_save::find_location_indices(where, 3, g, ix, iy, xy);
   EXPECT_EQ(ix, (std::vector<std::int32_t>{13, 49, 1}));
   EXPECT_EQ(iy, (std::vector<std::int32_t>{1, 1, 1}));
   EXPECT_EQ(xy, (std::vector<double>{12.0, 0.0, 48.0, 0.0, 0.0, 0.0}));
-  reset_config();
+}
+
+// More points than the locations listed, or than the arrays hold, are a
+// mistake of the caller.
+TEST(FindLocationIndices, MorePointsThanListedOrRoomAreRefused) {
+  const grid line(100, 1, std::numbers::pi, std::numbers::pi, 1, 1, 9.81, -1.0);
+  const grid plane(8, 4, std::numbers::pi, std::numbers::pi / 2, 1, 1, 9.81, -1.0);
+  std::vector<std::int32_t> ix(2), iy(2);
+  std::vector<double> xy(4);
+  EXPECT_THROW(time_save::find_location_indices({{1.0}, {1.0}}, 2, line, ix, iy, xy), std::invalid_argument);
+  EXPECT_THROW(time_save::find_location_indices({{1.0, 2.0}, {1.0}}, 2, plane, ix, iy, xy), std::invalid_argument);
+  EXPECT_THROW(time_save::find_location_indices({{1.0, 2.0, 3.0}, {}}, 3, line, ix, iy, xy), std::invalid_argument);
+  // In one dimension the ordinates are not read.
+  time_save::find_location_indices({{1.0, 2.0}, {}}, 2, line, ix, iy, xy);
+  EXPECT_EQ(ix, (std::vector<std::int32_t>{2, 3}));
 }
 
 }  // namespace

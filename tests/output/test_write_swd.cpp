@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -393,17 +392,15 @@ TEST_F(WriteSwdDeathTest, FileThatCannotBeOpenedIsNamedAndEndsTheRun) {
 
 // A header value single precision cannot hold would leave an infinity in the
 // file: the run stops before the file exists.
-TEST_F(WriteSwdDeathTest, HeaderValueBeyondSinglePrecisionStopsBeforeTheFile) {
+TEST_F(WriteSwd, HeaderValueBeyondSinglePrecisionStopsBeforeTheFile) {
   const grid g = make_grid(8, 1);
   writer_args a;
   a.lscale = 1e300;
-  EXPECT_EXIT(
-      {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        open_writer("huge_old.swd", g, a);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "write_swd::init: the header of huge_old.swd cannot hold lscale");
+  const auto report = testing_support::report_of([&] { open_writer("huge_old.swd", g, a); });
+  EXPECT_EQ(report.status, 1);
+  ASSERT_EQ(report.lines.size(), 2u);
+  const std::string message = " Error in write_swd::init: the header of huge_old.swd cannot hold lscale = ";
+  EXPECT_EQ(report.lines[0].text.rfind(message, 0), 0u) << report.lines[0].text;
   EXPECT_FALSE(std::filesystem::exists("huge_old.swd"));
 }
 
@@ -445,6 +442,7 @@ TEST_F(WriteSwdDeathTest, FailedWriteCutsTheFileBackToItsLastWholeStep) {
   EXPECT_EQ(f.trailing_bytes, 0u);
 }
 
+// A run that ends at once leaves the file with the steps its header counts.
 TEST_F(WriteSwdDeathTest, ErrorStopClosesTheFileWithItsStepCount) {
   const grid g = make_grid(8, 4);
   EXPECT_EXIT(

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "numerics/fft.hpp"
 #include "numerics/fft_layer.hpp"
@@ -34,6 +35,9 @@ struct spectral_setup {
     random_init(1);
     fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
   }
+
+  // The layer of the two grids.
+  fft_layer& fft() const { return layer; }
 
   std::size_t full() const { return static_cast<std::size_t>(sim.nx * sim.ny); }
   std::size_t half() const { return static_cast<std::size_t>(sim.nxh * sim.ny); }
