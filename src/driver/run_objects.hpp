@@ -28,6 +28,7 @@
 #include "kinematics/kinematics.hpp"
 #include "models/wave_model.hpp"
 #include "models/wave_model_linear.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/grid.hpp"
 #include "output/file_output.hpp"
 #include "output/swd_writer.hpp"
@@ -38,6 +39,10 @@ struct run_objects {
   std::string input_file;  // the input file's name; empty for a run set up without one
   grid simulation;
   grid extended;
+  // The run's one FFT layer, which the initial condition, the models and the
+  // kinematics transform on. Declared before every object that holds it, so
+  // it is destroyed after them.
+  std::unique_ptr<fft_layer> layer;
   std::unique_ptr<time_save> schedule;
   std::unique_ptr<wave_model> model;
   std::unique_ptr<wave_model_linear> companion;  // linear companion of the second-order solvers

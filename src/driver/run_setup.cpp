@@ -27,7 +27,8 @@
 #include "models/wave_model_secondorder.hpp"
 #include "models/wave_model_secondorderode.hpp"
 #include "models/wave_model_stokes.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
+#include "numerics/fft_wisdom.hpp"
 #include "numerics/random_numbers.hpp"
 #include "output/event_monitor.hpp"
 #include "output/file_output_hdf5.hpp"
@@ -134,7 +135,7 @@ void build_model(run_objects& run, initial_condition* ic) {
   auto& c = config();
   // The models and the kinematics transform on the run's layer, the one
   // set_up_numerics made.
-  fft_layer& layer = fft();
+  fft_layer& layer = *run.layer;
   if (c.SOLVER == "Stokes") {
     auto model = std::make_unique<wave_model_stokes>(run.simulation, c.AC, c.KCX, c.KCY, c.STOKES_ORDER, layer);
     run.kin = std::make_unique<kinematics_stokes>(run.simulation, *model, c.AC, c.KCX, c.KCY, c.STOKES_ORDER, layer);
@@ -197,7 +198,8 @@ void set_up_numerics(run_objects& run) {
   // message instead of being killed by the system while it fills memory.
   require_memory_for_run(run.simulation, run.extended);
   random_init(c.RAND_SEED);
-  fft_init(run.simulation.nx, run.simulation.ny, run.extended.nx, run.extended.ny);
+  run.layer = std::make_unique<fft_layer>(
+      plan_fft_layer(run.simulation.nx, run.simulation.ny, run.extended.nx, run.extended.ny));
   run.schedule = std::make_unique<time_save>(c.SF_NOUT, c.TS_NOUT, c.TMAX);
 
   const auto nts = static_cast<std::size_t>(std::max(c.TS_NOUT, 0));
@@ -260,7 +262,7 @@ void run_setup(run_objects& run) {
   {
     // The initial condition lives only until the model and the kinematics
     // have been built from it.
-    auto ic = make_initial_condition(run.simulation, fft());
+    auto ic = make_initial_condition(run.simulation, *run.layer);
     check_stop_signal();
     build_model(run, ic.get());
   }

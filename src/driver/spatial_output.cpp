@@ -11,8 +11,8 @@ void write_spatial_output(run_objects& run, std::int32_t /*step*/) {
   auto& c = config();
   if (any_equals(c.OUTPUT, "swd_old") && run.swd_old) {
     // The older layout always holds all four arrays, the potential pair first.
-    const auto p = run.kin->get_psih(0.0);
-    const auto pt = run.kin->get_psih_t(0.0);
+    const auto& p = run.kin->get_psih(0.0);
+    const auto& pt = run.kin->get_psih_t(0.0);
     const auto e = run.model->get_etah();
     const auto et = run.model->get_etah_t();
     run.swd_old->update(p, pt, e, et);
@@ -22,8 +22,8 @@ void write_spatial_output(run_objects& run, std::int32_t /*step*/) {
     case 1: {
       const auto e = run.model->get_etah();
       const auto et = run.model->get_etah_t();
-      const auto p = run.kin->get_psih(0.0);
-      const auto pt = run.kin->get_psih_t(0.0);
+      const auto& p = run.kin->get_psih(0.0);
+      const auto& pt = run.kin->get_psih_t(0.0);
       run.swd->add_step_spectrum(e, et, p, pt);
       break;
     }

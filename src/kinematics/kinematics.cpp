@@ -19,6 +19,12 @@ kinematics::kinematics(const grid& sim, const grid& ext, const wave_model& bound
       tanh_kh_ext_(ext.get_tanh_kh()) {
   const auto field_ext = static_cast<std::size_t>(nx_ext_) * static_cast<std::size_t>(ny_ext_);
   const auto half_ext = static_cast<std::size_t>(nxh_ext_) * static_cast<std::size_t>(ny_ext_);
+  const auto field = static_cast<std::size_t>(n_);
+  const auto half = static_cast<std::size_t>(nxh_) * static_cast<std::size_t>(ny_);
+  psi_.values.assign(field, 0.0);
+  psi_t_.values.assign(field, 0.0);
+  psih_.values.assign(half, complex{});
+  psih_t_.values.assign(half, complex{});
   eta_ext_cache_.assign(field_ext, 0.0);
   psi_ext_cache_.assign(field_ext, 0.0);
   eta_t_ext_cache_.assign(field_ext, 0.0);
@@ -35,27 +41,27 @@ void kinematics::update(double time) {
   filled_ = extended::none;
 }
 
-std::vector<complex> kinematics::psih_ext() const {
+const std::vector<complex>& kinematics::psih_ext() const {
   return extended_field(extended::psih, psih_ext_cache_,
                         [&](std::vector<complex>& out) { fft_.forward_to_ext(model_.get_psi(), out); });
 }
 
-std::vector<double> kinematics::psi_ext() const {
+const std::vector<double>& kinematics::psi_ext() const {
   return extended_field(extended::psi, psi_ext_cache_,
                         [&](std::vector<double>& out) { fft_.backward_ext(psih_ext(), out); });
 }
 
-std::vector<double> kinematics::eta_ext() const {
+const std::vector<double>& kinematics::eta_ext() const {
   return extended_field(extended::eta, eta_ext_cache_,
                         [&](std::vector<double>& out) { fft_.interpolate_to_ext(model_.get_eta(), out); });
 }
 
-std::vector<double> kinematics::eta_t_ext() const {
+const std::vector<double>& kinematics::eta_t_ext() const {
   return extended_field(extended::eta_t, eta_t_ext_cache_,
                         [&](std::vector<double>& out) { fft_.interpolate_to_ext(model_.get_eta_t(), out); });
 }
 
-std::vector<double> kinematics::psi_t_ext() const {
+const std::vector<double>& kinematics::psi_t_ext() const {
   return extended_field(extended::psi_t, psi_t_ext_cache_,
                         [&](std::vector<double>& out) { fft_.interpolate_to_ext(model_.get_psi_t(), out); });
 }

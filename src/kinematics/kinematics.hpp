@@ -12,11 +12,20 @@
 // operation that empties them; the evaluations are const, the caches being
 // the object's mutable part. A new object caches nothing, at any level.
 //
+// The getters hand out references to those caches rather than copies: a
+// reference stays valid for the object's life and holds its result until the
+// next update or the next evaluation of the same getter at another level (a
+// caller that keeps a result across those copies it).
+//
 // The vertical transfer of a surface potential to a level (modal potentials,
 // potential_at_level, transfer_to_level, transfer_between_levels) is shared
-// by the nonlinear kinds and lives in kinematics_transfer.cpp.
+// by the nonlinear kinds and lives in kinematics_transfer.cpp. It writes into
+// caller arrays and works in arrays the object keeps, sized once for the
+// order (by the kind's constructor, or at the first call of a higher order),
+// so an output instant allocates nothing.
 
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -50,32 +59,46 @@ class kinematics {
   // exactly; otherwise it throws a run_error (an error stop).
   void update(double t);
 
-  virtual std::vector<double> get_psi(double z) const = 0;
-  virtual std::vector<complex> get_psih(double z) const = 0;
-  virtual std::vector<double> get_psi_t(double z) const = 0;
-  virtual std::vector<complex> get_psih_t(double z) const = 0;
+  // phi and phi_t at the level z on the grid (nx, ny), and their half
+  // spectra (nxh, ny).
+  virtual const std::vector<double>& get_psi(double z) const = 0;
+  virtual const std::vector<complex>& get_psih(double z) const = 0;
+  virtual const std::vector<double>& get_psi_t(double z) const = 0;
+  virtual const std::vector<complex>& get_psih_t(double z) const = 0;
 
   // The model's surface fields on the extended grid, each computed at most
   // once per update.
-  std::vector<double> psi_ext() const;
-  std::vector<double> eta_ext() const;
-  std::vector<double> psi_t_ext() const;
-  std::vector<double> eta_t_ext() const;
-  std::vector<complex> psih_ext() const;
+  const std::vector<double>& psi_ext() const;
+  const std::vector<double>& eta_ext() const;
+  const std::vector<double>& psi_t_ext() const;
+  const std::vector<double>& eta_t_ext() const;
+  const std::vector<complex>& psih_ext() const;
 
   // E = 0.5 / (nx ny) sum (psi eta_t + g eta^2) of the bound model.
   double energy() const;
 
-  // Vertical transfer (shared by the nonlinear kinds).
-  std::vector<double> modal_potentials(std::span<const double> eta_e, std::span<const complex> psih_e,
-                                       std::int32_t count) const;
-  std::vector<double> potential_at_level(std::span<const double> surface_values, std::span<const double> eta_e,
-                                         double z, std::int32_t order, std::int32_t nsteps) const;
-  std::vector<double> transfer_to_level(std::span<const double> field, std::span<const double> d,
-                                        std::span<const double> depth_factor, std::int32_t order) const;
-  std::vector<double> transfer_between_levels(std::span<const double> field, std::span<const double> a,
-                                              std::span<const double> b, std::span<const double> depth_factor,
-                                              std::int32_t order) const;
+  // Vertical transfer (shared by the nonlinear kinds). Fields are extended
+  // fields (nx_ext, ny_ext), spectra and depth factors extended half planes;
+  // the result goes to out, of the stated size (a size that differs throws
+  // std::invalid_argument):
+  //   modal_potentials         the slices W_1 .. W_count, count fields one after the other
+  //   vertical_velocity        their sum W_1 + ... + W_count, one field
+  //   potential_at_level       the field at the level z on the simulation grid (nx, ny)
+  //   transfer_to_level        the field on z + d carried to the level, dealiased
+  //   transfer_between_levels  the field on z + a carried to z + b, dealiased
+  // out of the last two may be their field itself, and the surface values of
+  // potential_at_level may lie in transfer_field(order).
+  void modal_potentials(std::span<const double> eta_e, std::span<const complex> psih_e, std::int32_t count,
+                        std::span<double> out) const;
+  void vertical_velocity(std::span<const double> eta_e, std::span<const complex> psih_e, std::int32_t count,
+                         std::span<double> out) const;
+  void potential_at_level(std::span<const double> surface_values, std::span<const double> eta_e, double z,
+                          std::int32_t order, std::int32_t nsteps, std::span<double> out) const;
+  void transfer_to_level(std::span<const double> field, std::span<const double> d,
+                         std::span<const double> depth_factor, std::int32_t order, std::span<double> out) const;
+  void transfer_between_levels(std::span<const double> field, std::span<const double> a,
+                               std::span<const double> b, std::span<const double> depth_factor,
+                               std::int32_t order, std::span<double> out) const;
 
   // The bound model and the time of the last update.
   const wave_model& model() const { return model_; }
@@ -119,18 +142,20 @@ class kinematics {
   };
 
   // Level cache protocol: the cached array when z is the cached level
-  // (floating equality: -0 hits 0, NaN hits nothing), else compute() stored
-  // as the array of level z.
-  template <class T, class Compute>
-  static std::vector<T> at_level(double z, level_cache<T>& cache, Compute&& compute) {
+  // (floating equality: -0 hits 0, NaN hits nothing), else the array that
+  // fill(values) writes, as the array of level z. The cache is sized for its
+  // grid; a fill that throws leaves it empty.
+  template <class T, class Fill>
+  static const std::vector<T>& at_level(double z, level_cache<T>& cache, Fill&& fill) {
     if (cache.level && z == *cache.level) return cache.values;
-    cache.values = compute();
+    cache.level.reset();
+    fill(cache.values);
     cache.level = z;
     return cache.values;
   }
   // The getter of one extended cache: fill(cache) unless its flag is set.
   template <class T, class Fill>
-  std::vector<T> extended_field(extended which, std::vector<T>& cache, Fill&& fill) const {
+  const std::vector<T>& extended_field(extended which, std::vector<T>& cache, Fill&& fill) const {
     if (!is_filled(which)) {
       fill(cache);
       filled_ = filled_ | which;
@@ -140,12 +165,61 @@ class kinematics {
 
   fft_layer& transforms() const { return fft_; }
 
+  // Sizes the transfer's work arrays for the order (nothing when they are
+  // that large already); a kind that transfers calls it in its constructor.
+  void reserve_transfer(std::int32_t order) const;
+  // The extended field in which potential_at_level carries its field through
+  // the sub-steps: a kind may build surface values there and pass them in.
+  std::span<double> transfer_field(std::int32_t order) const;
+
   mutable level_cache<double> psi_;
   mutable level_cache<complex> psih_;
   mutable level_cache<double> psi_t_;
   mutable level_cache<complex> psih_t_;
 
  private:
+  // A height above the level at every extended point: scale (base - offset),
+  // so that the sub-steps' heights a (eta - z) need no arrays of their own
+  // (with scale 1 and offset 0 it is the base itself).
+  struct heights {
+    const double* base;
+    double offset;
+    double scale;
+    double operator[](std::size_t i) const { return scale * (base[i] - offset); }
+  };
+  // The work arrays of the transfer for orders up to order: the next modal
+  // field (order >= 3), the derivative fields of one order (order - 1
+  // fields), the modal fields' spectra (order - 1), the multiplied spectrum
+  // that a backward transform consumes, the field carried through the
+  // sub-steps, l! for l = 0 .. order, and the depth factor of a level other
+  // than z = 0 over finite depth (filled by potential_at_level).
+  struct transfer_workspace {
+    std::int32_t order = 0;
+    std::vector<double> next;
+    std::vector<std::vector<double>> derivatives;
+    std::vector<const double*> rows;  // the derivative fields' data
+    std::vector<std::vector<complex>> spectra;
+    std::vector<complex> product;
+    std::vector<double> carried;
+    std::vector<double> factorial;
+    std::vector<double> level_factor;
+  };
+
+  void carry_to_level(std::span<const double> field, heights d, std::span<const double> depth_factor,
+                      std::int32_t order, std::span<double> out) const;
+  void carry_between_levels(std::span<const double> field, heights a, heights b,
+                            std::span<const double> depth_factor, std::int32_t order, std::span<double> out) const;
+  // W_j of the modal potentials, j = 1 .. count: sink(j, i, value) at each
+  // extended point i, j ascending.
+  template <class Sink>
+  void modal_slices(std::span<const double> eta_e, std::span<const complex> psih_e, std::int32_t count,
+                    Sink&& sink) const;
+  // D_l = Dz^l of the modal fields whose spectra spectrum(l) gives, for
+  // l = 1 .. count, into the workspace's derivative fields.
+  template <class Spectrum>
+  void derivative_fields(std::int32_t count, std::span<const double> depth_factor, Spectrum&& spectrum) const;
+
+  mutable transfer_workspace work_;
   const wave_model& model_;
   fft_layer& fft_;
   mutable std::vector<double> eta_ext_cache_;

@@ -10,6 +10,8 @@
 // at the surface to order M - 1.
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "kinematics/kinematics.hpp"
 #include "numerics/complex.hpp"
@@ -20,17 +22,17 @@ class kinematics_hosm_accurate : public kinematics {
   kinematics_hosm_accurate(const grid& sim, const grid& ext, const wave_model& model, std::int32_t M,
                            std::int32_t nstep, fft_layer& fft);
 
-  std::vector<double> get_psi(double z) const override;
-  std::vector<complex> get_psih(double z) const override;
-  std::vector<double> get_psi_t(double z) const override;
-  std::vector<complex> get_psih_t(double z) const override;
+  const std::vector<double>& get_psi(double z) const override;
+  const std::vector<complex>& get_psih(double z) const override;
+  const std::vector<double>& get_psi_t(double z) const override;
+  const std::vector<complex>& get_psih_t(double z) const override;
 
   std::int32_t order() const { return order_; }
   std::int32_t steps() const { return nstep_; }
 
  private:
-  // phi_t of the level z, uncached.
-  std::vector<double> psi_t_at_level(double z) const;
+  // phi_t of the level z into out, uncached.
+  void psi_t_at_level(double z, std::span<double> out) const;
 
   std::int32_t nstep_ = 0;
   std::int32_t order_ = 0;

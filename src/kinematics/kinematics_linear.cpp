@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 kinematics_linear::kinematics_linear(const grid& sim, const grid& ext, const wave_model& model, fft_layer& fft)
     : kinematics(sim, ext, model, fft), k_abs_(sim.get_k()) {
   cosh_kh_.resize(k_abs_.size());
@@ -20,30 +19,28 @@ double kinematics_linear::level_factor(double k, double z, double h, double cosh
   return (std::exp(k * z) + std::exp(-k * (2.0 * h + z))) / (1.0 + std::exp(-2.0 * k * h));
 }
 
-std::vector<complex> kinematics_linear::get_psih(double z) const {
-  if (z == 0.0) return model().get_psih();
-  return at_level(z, psih_, [&] {
-    auto psih = model().get_psih();
-    for (std::size_t i = 0; i < psih.size(); ++i) psih[i] *= level_factor(k_abs_[i], z, h(), cosh_kh_[i]);
-    return psih;
+const std::vector<complex>& kinematics_linear::get_psih(double z) const {
+  if (z == 0.0) return surface_psih_ = model().get_psih();
+  return at_level(z, psih_, [&](std::vector<complex>& out) {
+    out = model().get_psih();
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] *= level_factor(k_abs_[i], z, h(), cosh_kh_[i]);
   });
 }
 
-std::vector<complex> kinematics_linear::get_psih_t(double z) const {
-  if (z == 0.0) return model().get_psih_t();
-  return at_level(z, psih_t_, [&] {
-    auto etah = model().get_etah();
-    for (std::size_t i = 0; i < etah.size(); ++i) etah[i] *= -g() * level_factor(k_abs_[i], z, h(), cosh_kh_[i]);
-    return etah;
+const std::vector<complex>& kinematics_linear::get_psih_t(double z) const {
+  if (z == 0.0) return surface_psih_t_ = model().get_psih_t();
+  return at_level(z, psih_t_, [&](std::vector<complex>& out) {
+    out = model().get_etah();
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] *= -g() * level_factor(k_abs_[i], z, h(), cosh_kh_[i]);
   });
 }
 
-std::vector<double> kinematics_linear::get_psi(double z) const {
-  if (z == 0.0) return model().get_psi();
-  return at_level(z, psi_, [&] { return transforms().backward(get_psih(z)); });
+const std::vector<double>& kinematics_linear::get_psi(double z) const {
+  if (z == 0.0) return surface_psi_ = model().get_psi();
+  return at_level(z, psi_, [&](std::vector<double>& out) { transforms().backward(get_psih(z), out); });
 }
 
-std::vector<double> kinematics_linear::get_psi_t(double z) const {
-  if (z == 0.0) return model().get_psi_t();
-  return at_level(z, psi_t_, [&] { return transforms().backward(get_psih_t(z)); });
+const std::vector<double>& kinematics_linear::get_psi_t(double z) const {
+  if (z == 0.0) return surface_psi_t_ = model().get_psi_t();
+  return at_level(z, psi_t_, [&](std::vector<double>& out) { transforms().backward(get_psih_t(z), out); });
 }

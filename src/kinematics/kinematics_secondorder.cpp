@@ -38,13 +38,13 @@ std::vector<complex> kinematics_secondorder::truncated_product(const std::vector
   return transforms().forward_truncated(p);
 }
 
-std::vector<double> kinematics_secondorder::linear_eta() const {
+const std::vector<double>& kinematics_secondorder::linear_eta() const {
   return extended_field(extended::linear_eta, linear_eta_cache_, [&](std::vector<double>& out) {
     transforms().interpolate_to_ext(linear_model_.get_eta(), out);
   });
 }
 
-std::vector<double> kinematics_secondorder::linear_w() const {
+const std::vector<double>& kinematics_secondorder::linear_w() const {
   return extended_field(extended::linear_w, linear_w_cache_,
                         [&](std::vector<double>& out) { out = multiply_padded(linear_model_.get_psih(), k_op_ext_); });
 }
@@ -54,8 +54,8 @@ void kinematics_secondorder::carry_to_level(std::vector<complex>& spectrum, doub
     spectrum[q] *= kinematics_linear::level_factor(k_abs_[q], z, h(), cosh_kh_[q]);
 }
 
-std::vector<complex> kinematics_secondorder::get_psih(double z) const {
-  return at_level(z, psih_, [&] { return psih_at_level(z); });
+const std::vector<complex>& kinematics_secondorder::get_psih(double z) const {
+  return at_level(z, psih_, [&](std::vector<complex>& out) { out = psih_at_level(z); });
 }
 
 std::vector<complex> kinematics_secondorder::psih_at_level(double z) const {
@@ -66,14 +66,14 @@ std::vector<complex> kinematics_secondorder::psih_at_level(double z) const {
   return result;
 }
 
-std::vector<complex> kinematics_secondorder::get_psih_t(double z) const {
-  return at_level(z, psih_t_, [&] { return psih_t_at_level(z); });
+const std::vector<complex>& kinematics_secondorder::get_psih_t(double z) const {
+  return at_level(z, psih_t_, [&](std::vector<complex>& out) { out = psih_t_at_level(z); });
 }
 
 std::vector<complex> kinematics_secondorder::psih_t_at_level(double z) const {
   std::vector<complex> result = model().get_psih_t();
-  const std::vector<double> eta_l = linear_eta();
-  const std::vector<double> w_l = linear_w();
+  const std::vector<double>& eta_l = linear_eta();
+  const std::vector<double>& w_l = linear_w();
   std::vector<complex> psih_l = linear_model_.get_psih();
   for (std::size_t q = 0; q < psih_l.size(); ++q) psih_l[q] *= k_tanh_kh_[q];
   const std::vector<double> eta_t_l = transforms().backward_to_ext(psih_l);
@@ -87,10 +87,10 @@ std::vector<complex> kinematics_secondorder::psih_t_at_level(double z) const {
   return result;
 }
 
-std::vector<double> kinematics_secondorder::get_psi(double z) const {
-  return at_level(z, psi_, [&] { return transforms().backward(get_psih(z)); });
+const std::vector<double>& kinematics_secondorder::get_psi(double z) const {
+  return at_level(z, psi_, [&](std::vector<double>& out) { transforms().backward(get_psih(z), out); });
 }
 
-std::vector<double> kinematics_secondorder::get_psi_t(double z) const {
-  return at_level(z, psi_t_, [&] { return transforms().backward(get_psih_t(z)); });
+const std::vector<double>& kinematics_secondorder::get_psi_t(double z) const {
+  return at_level(z, psi_t_, [&](std::vector<double>& out) { transforms().backward(get_psih_t(z), out); });
 }

@@ -24,15 +24,15 @@ class kinematics_secondorder : public kinematics {
   kinematics_secondorder(const grid& sim, const grid& ext, const wave_model& model,
                          const wave_model_linear& linear_model, fft_layer& fft);
 
-  std::vector<double> get_psi(double z) const override;
-  std::vector<complex> get_psih(double z) const override;
-  std::vector<double> get_psi_t(double z) const override;
-  std::vector<complex> get_psih_t(double z) const override;
+  const std::vector<double>& get_psi(double z) const override;
+  const std::vector<complex>& get_psih(double z) const override;
+  const std::vector<double>& get_psi_t(double z) const override;
+  const std::vector<complex>& get_psih_t(double z) const override;
 
   // The companion's elevation and surface vertical velocity on the extended
   // grid, each computed at most once per update.
-  std::vector<double> linear_eta() const;
-  std::vector<double> linear_w() const;
+  const std::vector<double>& linear_eta() const;
+  const std::vector<double>& linear_w() const;
 
  private:
   // B(factor * pad(spectrum)): a simulation half spectrum, multiplied on

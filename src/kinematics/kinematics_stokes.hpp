@@ -24,19 +24,19 @@ class kinematics_stokes : public kinematics {
   kinematics_stokes(const grid& sim, const wave_model& model, double AC, double KCX, double KCY,
                     std::int32_t STOKES_ORDER, fft_layer& fft);
 
-  std::vector<double> get_psi(double z) const override;
-  std::vector<complex> get_psih(double z) const override;
-  std::vector<double> get_psi_t(double z) const override;
-  std::vector<complex> get_psih_t(double z) const override;
+  const std::vector<double>& get_psi(double z) const override;
+  const std::vector<complex>& get_psih(double z) const override;
+  const std::vector<double>& get_psi_t(double z) const override;
+  const std::vector<complex>& get_psih_t(double z) const override;
 
   const stokes& wave() const { return stokes_wave_; }
   std::int32_t stokes_order() const { return order_; }
 
  private:
   // The sum of one evaluator's terms on every grid point at level z and the
-  // model's time.
+  // model's time, into field (nx, ny).
   template <class Evaluator>
-  std::vector<double> on_grid(Evaluator terms_at) const;
+  void on_grid(Evaluator terms_at, std::vector<double>& field) const;
 
   stokes stokes_wave_;
   std::int32_t order_ = 0;

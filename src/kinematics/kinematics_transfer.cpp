@@ -10,165 +10,356 @@
 // sum_m sum_l d^l/l! Dz^l P_m truncated at total order M; carrying a surface
 // field down to the level solves that series for the modal fields order by
 // order.
+//
+// The work of one order is its transforms and one pass over the extended
+// grid: the derivative fields D_l of the order are transformed first, each
+// from its spectrum into a field of the workspace, then a single pass forms
+// every Taylor term of the order at a point, the next modal field, its part
+// on the second surface and the running sum, with the heights' powers built
+// by repeated multiplication as the terms go up in l. Each term is formed as
+// (x^l D_l) / l! and added in the order of l, so the sums are those of the
+// term-by-term passes, bit for bit.
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
 
 #include "kinematics/kinematics.hpp"
 #include "numerics/complex.hpp"
 
 namespace {
 
-// The height-derivative multiplier of order l from K = |k|^l.
-void derivative_spectrum(const std::vector<double>& K, std::span<const double> T, int l,
-                         std::span<const complex> S, std::vector<complex>& out) {
-  out.resize(S.size());
-  for (std::size_t i = 0; i < S.size(); ++i) {
-    const double g = l % 2 == 1 ? K[i] * T[i] : K[i];
-    out[i] = complex(g * S[i].real(), g * S[i].imag());
+// l! as the product 2 3 ... l.
+constexpr double factorial(int l) {
+  double f = 1.0;
+  for (int i = 2; i <= l; ++i) f *= double(i);
+  return f;
+}
+
+// The loops below take their count of terms L as a compile-time constant for
+// the counts 1 .. 8, so that the loops over l unroll, the loop over the
+// points vectorises and the divisions by 1! and 2! become the exact products
+// they equal; L = 0 takes the count n at run time. f(L) with L as an
+// integral constant.
+template <class F>
+void with_terms(int n, F&& f) {
+  switch (n) {
+    case 1: return f(std::integral_constant<int, 1>{});
+    case 2: return f(std::integral_constant<int, 2>{});
+    case 3: return f(std::integral_constant<int, 3>{});
+    case 4: return f(std::integral_constant<int, 4>{});
+    case 5: return f(std::integral_constant<int, 5>{});
+    case 6: return f(std::integral_constant<int, 6>{});
+    case 7: return f(std::integral_constant<int, 7>{});
+    case 8: return f(std::integral_constant<int, 8>{});
+    default: return f(std::integral_constant<int, 0>{});
   }
 }
 
-// target += sign * (x^l R) / l!, point by point (the product before the
-// division, x^l by repeated multiplication).
-void add_taylor_term(std::vector<double>& target, std::span<const double> x, int l, const std::vector<double>& R,
-                     double sign) {
-  double fac = 1.0;
-  for (int i = 2; i <= l; ++i) fac *= double(i);
-  for (std::size_t i = 0; i < target.size(); ++i) {
-    double p = 1.0;
-    for (int j = 0; j < l; ++j) p *= x[i];
-    target[i] += sign * ((p * R[i]) / fac);
+// l! of a loop with L terms: a constant when L is, else from the table.
+template <int L>
+double factorial_of(int l, const double* table) {
+  if constexpr (L > 0)
+    return factorial(l);
+  else
+    return table[l];
+}
+
+// out = G_l S, G_l = |k|^l T for odd l and |k|^l for even l, |k|^l by
+// repeated multiplication; G_l multiplies both parts of a coefficient.
+template <int L>
+void multiply_derivative(int l_run, std::size_t count, const double* k, const double* T, const complex* S,
+                         complex* out) {
+  const int l = L > 0 ? L : l_run;
+  const double* s = reinterpret_cast<const double*>(S);
+  double* o = reinterpret_cast<double*>(out);
+#pragma GCC ivdep
+  for (std::size_t i = 0; i < count; ++i) {
+    double K = k[i];
+    for (int j = 1; j < l; ++j) K *= k[i];
+    const double g = l % 2 == 1 ? K * T[i] : K;
+    o[2 * i] = g * s[2 * i];
+    o[2 * i + 1] = g * s[2 * i + 1];
   }
 }
 
-void times_k(std::vector<double>& K, const std::vector<double>& k) {
-  for (std::size_t i = 0; i < K.size(); ++i) K[i] *= k[i];
+// The pass of one order of carry_to_level, over the L = j - 1 derivative
+// fields R_l of order j: P_j = - sum d^l/l! R_l, out = (F or out) + P_j,
+// and P_j kept in next for the next order.
+template <int L, bool First, bool Keep, class Height>
+void to_level_pass(int n_run, std::size_t ne, Height d, const double* const* R, const double* fac,
+                   const double* F, double* out, double* next) {
+  const int n = L > 0 ? L : n_run;
+#pragma GCC ivdep
+  for (std::size_t i = 0; i < ne; ++i) {
+    const double di = d[i];
+    double P = 0.0, p = 1.0;
+    for (int l = 1; l <= n; ++l) {
+      p *= di;
+      P -= (p * R[l - 1][i]) / factorial_of<L>(l, fac);
+    }
+    if constexpr (First)
+      out[i] = (0.0 + F[i]) + P;
+    else
+      out[i] = out[i] + P;
+    if constexpr (Keep) next[i] = P;
+  }
+}
+
+// The pass of order m of carry_between_levels, over the L = m derivative
+// fields D_l: P_(m+1) = - sum a^l/l! D_l, its part on the second surface
+// Q_(m+1) = P_(m+1) + sum b^l/l! D_l, out = (F or out) + Q_(m+1), and
+// P_(m+1) kept in next.
+template <int L, bool First, bool Keep, class Height>
+void between_pass(int n_run, std::size_t ne, Height a, Height b, const double* const* D, const double* fac,
+                  const double* F, double* out, double* next) {
+  const int n = L > 0 ? L : n_run;
+#pragma GCC ivdep
+  for (std::size_t i = 0; i < ne; ++i) {
+    const double ai = a[i], bi = b[i];
+    double P = 0.0, p = 1.0;
+    for (int l = 1; l <= n; ++l) {
+      p *= ai;
+      P -= (p * D[l - 1][i]) / factorial_of<L>(l, fac);
+    }
+    double Q = P;
+    p = 1.0;
+    for (int l = 1; l <= n; ++l) {
+      p *= bi;
+      Q += (p * D[l - 1][i]) / factorial_of<L>(l, fac);
+    }
+    if constexpr (First)
+      out[i] = (0.0 + F[i]) + Q;
+    else
+      out[i] = out[i] + Q;
+    if constexpr (Keep) next[i] = P;
+  }
+}
+
+// The pass of order j of the modal potentials, over the L = j derivative
+// fields R_l: W_j = sum eta^(l-1)/(l-1)! R_l to sink(i, W_j) and, for the
+// next order, V = - sum eta^l/l! R_l into next.
+template <int L, bool More, class Sink>
+void modal_pass(int n_run, std::size_t ne, const double* eta, const double* const* R, const double* fac,
+                double* next, Sink& sink) {
+  const int n = L > 0 ? L : n_run;
+#pragma GCC ivdep
+  for (std::size_t i = 0; i < ne; ++i) {
+    const double e = eta[i];
+    double wj = 0.0, v = 0.0, p = 1.0;
+    for (int l = 1; l <= n; ++l) {
+      wj += (p * R[l - 1][i]) / factorial_of<L>(l - 1, fac);
+      p *= e;
+      if constexpr (More) v -= (p * R[l - 1][i]) / factorial_of<L>(l, fac);
+    }
+    sink(i, wj);
+    if constexpr (More) next[i] = v;
+  }
+}
+
+// Calls f with First and Keep as compile-time flags.
+template <class F>
+void with_flags(bool first, bool keep, F&& f) {
+  using yes = std::true_type;
+  using no = std::false_type;
+  if (first)
+    keep ? f(yes{}, yes{}) : f(yes{}, no{});
+  else
+    keep ? f(no{}, yes{}) : f(no{}, no{});
+}
+
+void require_size(const char* operation, std::size_t got, std::size_t expected) {
+  if (got != expected)
+    throw std::invalid_argument(std::string("kinematics::") + operation + ": arrays of the wrong size");
 }
 
 }  // namespace
 
-std::vector<double> kinematics::modal_potentials(std::span<const double> eta_e, std::span<const complex> psih_e,
-                                                 std::int32_t count) const {
-  const std::size_t ne = eta_e.size();
-  const int n = count;
-  std::vector<double> W(ne * std::size_t(std::max(n, 0)), 0.0);
-  std::vector<std::vector<complex>> S(std::size_t(std::max(n, 1)));
-  S[0].assign(psih_e.begin(), psih_e.end());
-  std::vector<complex> spec;
-  std::vector<double> K, V, Wj(ne);
-  for (int j = 1; j <= n; ++j) {
-    K = k_ext_;
-    V.assign(ne, 0.0);
-    std::fill(Wj.begin(), Wj.end(), 0.0);
-    for (int l = 1; l <= j; ++l) {
-      if (l >= 2) times_k(K, k_ext_);
-      derivative_spectrum(K, tanh_kh_ext_, l, S[std::size_t(j - l)], spec);
-      const std::vector<double> R = fft_.backward_ext(spec);
-      // eta^(l-1)/(l-1)! R, and -eta^l/l! R for the next modal potential
-      add_taylor_term(Wj, eta_e, l - 1, R, 1.0);
-      if (j < n) add_taylor_term(V, eta_e, l, R, -1.0);
-    }
-    std::copy(Wj.begin(), Wj.end(), W.begin() + std::ptrdiff_t(std::size_t(j - 1) * ne));
-    if (j < n) S[std::size_t(j)] = fft_.forward_ext(V);
+void kinematics::reserve_transfer(std::int32_t order) const {
+  transfer_workspace& w = work_;
+  if (order <= w.order) return;
+  const auto field = static_cast<std::size_t>(nx_ext_) * static_cast<std::size_t>(ny_ext_);
+  const auto half = static_cast<std::size_t>(nxh_ext_) * static_cast<std::size_t>(ny_ext_);
+  const auto slots = static_cast<std::size_t>(order - 1);
+  w.next.assign(order >= 3 ? field : 0, 0.0);
+  w.derivatives.resize(slots);
+  w.rows.clear();
+  for (auto& d : w.derivatives) {
+    d.resize(field);
+    w.rows.push_back(d.data());
   }
-  return W;
+  w.spectra.resize(slots);
+  for (auto& s : w.spectra) s.resize(half);
+  w.product.resize(order >= 2 ? half : 0);
+  w.carried.resize(field);
+  w.factorial.assign(static_cast<std::size_t>(order) + 1, 1.0);
+  for (std::size_t l = 2; l < w.factorial.size(); ++l) w.factorial[l] = w.factorial[l - 1] * double(l);
+  w.order = order;
 }
 
-std::vector<double> kinematics::transfer_to_level(std::span<const double> field, std::span<const double> d,
-                                                  std::span<const double> depth_factor, std::int32_t order) const {
+std::span<double> kinematics::transfer_field(std::int32_t order) const {
+  reserve_transfer(std::max(order, 1));
+  return work_.carried;
+}
+
+template <class Spectrum>
+void kinematics::derivative_fields(std::int32_t count, std::span<const double> depth_factor,
+                                   Spectrum&& spectrum) const {
+  for (int l = 1; l <= count; ++l) {
+    with_terms(l, [&](auto L) {
+      multiply_derivative<L>(l, work_.product.size(), k_ext_.data(), depth_factor.data(), spectrum(l),
+                             work_.product.data());
+    });
+    fft_.backward_ext_destroying(work_.product, work_.derivatives[std::size_t(l - 1)]);
+  }
+}
+
+template <class Sink>
+void kinematics::modal_slices(std::span<const double> eta_e, std::span<const complex> psih_e, std::int32_t count,
+                              Sink&& sink) const {
+  const std::size_t ne = eta_e.size();
+  reserve_transfer(count + 1);
+  transfer_workspace& w = work_;
+  require_size("modal_potentials", ne, w.carried.size());
+  require_size("modal_potentials", psih_e.size(), k_ext_.size());
+  const double* fac = w.factorial.data();
+  // S_1 = psih, S_(j+1) from the next modal potential V of order j.
+  auto S = [&](int j) { return j == 1 ? psih_e.data() : w.spectra[std::size_t(j - 2)].data(); };
+  for (int j = 1; j <= count; ++j) {
+    // R_l = Dz^l phi^(j+1-l); W_j = sum eta^(l-1)/(l-1)! R_l and, for the
+    // next order, V = - sum eta^l/l! R_l.
+    derivative_fields(j, tanh_kh_ext_, [&](int l) { return S(j + 1 - l); });
+    const bool more = j < count;
+    auto at_point = [&](std::size_t i, double wj) { sink(j, i, wj); };
+    with_terms(j, [&](auto L) {
+      if (more)
+        modal_pass<L, true>(j, ne, eta_e.data(), w.rows.data(), fac, w.next.data(), at_point);
+      else
+        modal_pass<L, false>(j, ne, eta_e.data(), w.rows.data(), fac, w.next.data(), at_point);
+    });
+    if (more) fft_.forward_ext(w.next, w.spectra[std::size_t(j - 1)]);
+  }
+}
+
+void kinematics::modal_potentials(std::span<const double> eta_e, std::span<const complex> psih_e,
+                                  std::int32_t count, std::span<double> out) const {
+  const std::size_t ne = eta_e.size();
+  require_size("modal_potentials", out.size(), ne * std::size_t(std::max(count, 0)));
+  modal_slices(eta_e, psih_e, count,
+               [&](int j, std::size_t i, double Wj) { out[std::size_t(j - 1) * ne + i] = Wj; });
+}
+
+void kinematics::vertical_velocity(std::span<const double> eta_e, std::span<const complex> psih_e,
+                                   std::int32_t count, std::span<double> out) const {
+  require_size("vertical_velocity", out.size(), eta_e.size());
+  std::fill(out.begin(), out.end(), 0.0);
+  modal_slices(eta_e, psih_e, count, [&](int, std::size_t i, double Wj) { out[i] += Wj; });
+}
+
+void kinematics::carry_to_level(std::span<const double> field, heights d, std::span<const double> depth_factor,
+                                std::int32_t order, std::span<double> out) const {
   const std::size_t ne = field.size();
   const int M = order;
-  std::vector<std::vector<double>> P(std::size_t(std::max(M, 1)), std::vector<double>(ne, 0.0));
-  std::vector<std::vector<complex>> S(std::size_t(std::max(M, 1)));
-  P[0].assign(field.begin(), field.end());
-  std::vector<complex> spec;
-  std::vector<double> K;
-  for (int j = 2; j <= M; ++j) {
-    K = k_ext_;
-    S[std::size_t(j - 2)] = fft_.forward_ext(P[std::size_t(j - 2)]);  // S_(j-1)
-    for (int l = 1; l <= j - 1; ++l) {
-      if (l >= 2) times_k(K, k_ext_);
-      derivative_spectrum(K, depth_factor, l, S[std::size_t(j - l - 1)], spec);  // S_(j-l)
-      add_taylor_term(P[std::size_t(j - 1)], d, l, fft_.backward_ext(spec), -1.0);
-    }
+  if (M < 1) {
+    if (out.data() != field.data()) std::copy(field.begin(), field.end(), out.begin());
+  } else if (M == 1) {
+    for (std::size_t i = 0; i < ne; ++i) out[i] = 0.0 + field[i];
   }
-  std::vector<double> result(ne, 0.0);
-  for (int m = 0; m < M; ++m)
-    for (std::size_t i = 0; i < ne; ++i) result[i] += P[std::size_t(m)][i];
-  if (M < 1) result.assign(field.begin(), field.end());
-  fft_.dealias_ext(result);
-  return result;
+  transfer_workspace& w = work_;
+  const double* fac = w.factorial.data();
+  // P_1 = F; P_j = - sum_(l < j) d^l/l! Dz^l P_(j-l), the result
+  // P_1 + ... + P_M summed as the P_j are complete.
+  for (int j = 2; j <= M; ++j) {
+    fft_.forward_ext(j == 2 ? field : std::span<const double>(w.next), w.spectra[std::size_t(j - 2)]);
+    derivative_fields(j - 1, depth_factor, [&](int l) { return w.spectra[std::size_t(j - l - 1)].data(); });
+    with_terms(j - 1, [&](auto L) {
+      with_flags(j == 2, j < M, [&](auto first, auto keep) {
+        to_level_pass<L, first, keep>(j - 1, ne, d, w.rows.data(), fac, field.data(), out.data(), w.next.data());
+      });
+    });
+  }
+  fft_.dealias_ext(out);
 }
 
-std::vector<double> kinematics::transfer_between_levels(std::span<const double> field, std::span<const double> a,
-                                                        std::span<const double> b,
-                                                        std::span<const double> depth_factor,
-                                                        std::int32_t order) const {
+void kinematics::carry_between_levels(std::span<const double> field, heights a, heights b,
+                                      std::span<const double> depth_factor, std::int32_t order,
+                                      std::span<double> out) const {
   const std::size_t ne = field.size();
   const int M = std::max(order, 1);
-  std::vector<std::vector<double>> P(static_cast<std::size_t>(M), std::vector<double>(ne, 0.0));
-  std::vector<std::vector<double>> D(static_cast<std::size_t>(M));  // D_l = Dz^l P_(m-l), kept from the previous order
-  std::vector<std::vector<complex>> S(static_cast<std::size_t>(M));
-  P[0].assign(field.begin(), field.end());
-  std::vector<double> result(ne, 0.0), Q;
-  std::vector<complex> spec;
-  std::vector<double> K;
-  for (int m = 1; m <= M; ++m) {
-    K = k_ext_;
-    // The part of total order m of the series on z + b.
-    Q = P[std::size_t(m - 1)];
-    for (int l = 1; l <= m - 1; ++l) add_taylor_term(Q, b, l, D[std::size_t(l - 1)], 1.0);
-    for (std::size_t i = 0; i < ne; ++i) result[i] += Q[i];
-    if (m == M) break;
-    S[std::size_t(m - 1)] = fft_.forward_ext(P[std::size_t(m - 1)]);  // S_m
-    for (int l = 1; l <= m; ++l) {
-      if (l >= 2) times_k(K, k_ext_);
-      derivative_spectrum(K, depth_factor, l, S[std::size_t(m - l)], spec);  // S_(m+1-l)
-      D[std::size_t(l - 1)] = fft_.backward_ext(spec);
-      add_taylor_term(P[std::size_t(m)], a, l, D[std::size_t(l - 1)], -1.0);
-    }
+  if (M == 1)
+    for (std::size_t i = 0; i < ne; ++i) out[i] = 0.0 + field[i];
+  transfer_workspace& w = work_;
+  const double* fac = w.factorial.data();
+  // With D_l = Dz^l P_(m+1-l) of order m: P_(m+1) = - sum_l a^l/l! D_l and
+  // its part on z + b, Q_(m+1) = P_(m+1) + sum_l b^l/l! D_l; the result
+  // Q_1 + ... + Q_M with Q_1 = F.
+  for (int m = 1; m < M; ++m) {
+    fft_.forward_ext(m == 1 ? field : std::span<const double>(w.next), w.spectra[std::size_t(m - 1)]);
+    derivative_fields(m, depth_factor, [&](int l) { return w.spectra[std::size_t(m - l)].data(); });
+    with_terms(m, [&](auto L) {
+      with_flags(m == 1, m + 1 < M, [&](auto first, auto keep) {
+        between_pass<L, first, keep>(m, ne, a, b, w.rows.data(), fac, field.data(), out.data(), w.next.data());
+      });
+    });
   }
-  fft_.dealias_ext(result);
-  return result;
+  fft_.dealias_ext(out);
 }
 
-std::vector<double> kinematics::potential_at_level(std::span<const double> surface_values,
-                                                   std::span<const double> eta_e, double z, std::int32_t order,
-                                                   std::int32_t nsteps) const {
-  const std::size_t ne = eta_e.size();
-  std::vector<double> d(ne), T;
-  if (z == 0.0) {
-    d.assign(eta_e.begin(), eta_e.end());
-    T = tanh_kh_ext_;
-  } else {
-    for (std::size_t i = 0; i < ne; ++i) d[i] = eta_e[i] - z;
-    if (h_ > 0.0) {
-      T.resize(k_ext_.size());
-      for (std::size_t i = 0; i < T.size(); ++i) T[i] = std::tanh(k_ext_[i] * (z + h_));
-    } else {
-      T = tanh_kh_ext_;
-    }
+void kinematics::transfer_to_level(std::span<const double> field, std::span<const double> d,
+                                   std::span<const double> depth_factor, std::int32_t order,
+                                   std::span<double> out) const {
+  require_size("transfer_to_level", d.size(), field.size());
+  require_size("transfer_to_level", out.size(), field.size());
+  require_size("transfer_to_level", depth_factor.size(), k_ext_.size());
+  reserve_transfer(order);
+  carry_to_level(field, heights{d.data(), 0.0, 1.0}, depth_factor, order, out);
+}
+
+void kinematics::transfer_between_levels(std::span<const double> field, std::span<const double> a,
+                                         std::span<const double> b, std::span<const double> depth_factor,
+                                         std::int32_t order, std::span<double> out) const {
+  require_size("transfer_between_levels", a.size(), field.size());
+  require_size("transfer_between_levels", b.size(), field.size());
+  require_size("transfer_between_levels", out.size(), field.size());
+  require_size("transfer_between_levels", depth_factor.size(), k_ext_.size());
+  reserve_transfer(order);
+  carry_between_levels(field, heights{a.data(), 0.0, 1.0}, heights{b.data(), 0.0, 1.0}, depth_factor, order,
+                       out);
+}
+
+void kinematics::potential_at_level(std::span<const double> surface_values, std::span<const double> eta_e,
+                                    double z, std::int32_t order, std::int32_t nsteps,
+                                    std::span<double> out) const {
+  require_size("potential_at_level", surface_values.size(), eta_e.size());
+  reserve_transfer(std::max(order, 1));
+  transfer_workspace& w = work_;
+  // The height above the level, eta - z (eta itself at z = 0, also -0).
+  const double offset = z == 0.0 ? 0.0 : z;
+  std::span<const double> T = tanh_kh_ext_;
+  if (z != 0.0 && h_ > 0.0) {
+    w.level_factor.resize(k_ext_.size());
+    for (std::size_t i = 0; i < k_ext_.size(); ++i) w.level_factor[i] = std::tanh(k_ext_[i] * (z + h_));
+    T = w.level_factor;
   }
-  std::vector<double> phi;
+  const std::span<double> phi = w.carried;
+  require_size("potential_at_level", phi.size(), eta_e.size());
   if (nsteps == 1) {
-    phi = transfer_to_level(surface_values, d, T, order);
+    carry_to_level(surface_values, heights{eta_e.data(), offset, 1.0}, T, order, phi);
   } else {
     // Through the surfaces z + (1 - w/N) d, w = 1..N-1, scaled copies of the
     // free surface that approach the level, then down to the level.
-    phi.assign(surface_values.begin(), surface_values.end());
+    std::span<const double> from = surface_values;
     double a = 1.0;
-    std::vector<double> A(ne), B(ne);
-    for (std::int32_t w = 1; w <= nsteps - 1; ++w) {
-      const double bw = 1.0 - double(w) / double(nsteps);
-      for (std::size_t i = 0; i < ne; ++i) {
-        A[i] = a * d[i];
-        B[i] = bw * d[i];
-      }
-      phi = transfer_between_levels(phi, A, B, T, order);
+    for (std::int32_t step = 1; step <= nsteps - 1; ++step) {
+      const double bw = 1.0 - double(step) / double(nsteps);
+      carry_between_levels(from, heights{eta_e.data(), offset, a}, heights{eta_e.data(), offset, bw}, T, order,
+                           phi);
+      from = phi;
       a = bw;
     }
-    for (std::size_t i = 0; i < ne; ++i) A[i] = a * d[i];
-    phi = transfer_to_level(phi, A, T, order);
+    carry_to_level(from, heights{eta_e.data(), offset, a}, T, order, phi);
   }
-  return fft_.restrict_to_grid(phi);
+  fft_.restrict_to_grid(phi, out);
 }

@@ -4,16 +4,15 @@
 // truncation and dealiasing between the two.
 //
 // One fft_layer owns its FFTW plans (made once, FFTW_ESTIMATE) and its
-// aligned work arrays; plans are destroyed before the arrays. A component
-// that transforms takes the run's layer in its constructor (plan_fft_layer
-// in numerics/fft_wisdom.hpp makes it with the run's wisdom) and calls these
-// operations on it.
+// aligned work arrays; plans are destroyed before the arrays. A run has one
+// layer, which its set-up makes (plan_fft_layer in numerics/fft_wisdom.hpp,
+// with the run's wisdom) and owns; a component that transforms takes that
+// layer in its constructor and calls these operations on it.
 //
 // Each operation comes in two forms with bit-identical results: one that
 // writes into caller buffers of the right size and allocates nothing, for
 // hot paths such as right-hand sides, and one that returns a new array, for
-// cold callers. The process-wide procedures of numerics/fft.hpp forward to
-// these on the layer fft_init made.
+// cold callers.
 //
 // Half spectrum of a real field f on nx by ny points, complex (nxh, ny),
 // nxh = nx/2 + 1, x fastest (entry (p, q) at p + q * nxh):

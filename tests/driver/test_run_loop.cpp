@@ -35,7 +35,7 @@
 #include "kinematics/kinematics_linear.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "output/old_swd_file_reader.hpp"
 #include "output/swd_file_reader.hpp"
 #include "state/config.hpp"
@@ -119,8 +119,8 @@ struct outcome {
 
 class scripted_model final : public wave_model {
  public:
-  scripted_model(const grid& sim, const grid& ext, std::vector<outcome> script)
-      : inner_(sim, ext, wave_amplitudes(sim), fft()), script_(std::move(script)) {
+  scripted_model(const grid& sim, const grid& ext, fft_layer& layer, std::vector<outcome> script)
+      : layer_(layer), inner_(sim, ext, wave_amplitudes(sim), layer), script_(std::move(script)) {
     init_base(sim, ext);
     set_state(0.0, step_outcome::done, fields::none);
   }
@@ -128,7 +128,7 @@ class scripted_model final : public wave_model {
     targets.push_back(target);
     const outcome o = next_ < script_.size() ? script_[next_++] : outcome{2};
     record_integration(10, o.relerr, o.abserr);
-    if (o.misuse_transform) fft_forward(std::vector<double>(3));
+    if (o.misuse_transform) layer_.forward(std::vector<double>(3));
     double reached = t();
     if (o.status == 2) {
       inner_.step(target);
@@ -159,6 +159,7 @@ class scripted_model final : public wave_model {
       io::write_record(io::output_unit, std::string(what) + " " + std::to_string(std::lround(t())) + " " +
                                             std::to_string(std::lround(traced->t())));
   }
+  fft_layer& layer_;
   wave_model_linear inner_;
   std::vector<outcome> script_;
   std::size_t next_ = 0;
@@ -228,10 +229,10 @@ class RunControl : public ::testing::Test {
   // open wave-data file.
   void start(std::vector<outcome> script) {
     set_up_numerics(run);
-    auto m = std::make_unique<scripted_model>(run.simulation, run.extended, std::move(script));
+    auto m = std::make_unique<scripted_model>(run.simulation, run.extended, *run.layer, std::move(script));
     model = m.get();
     run.model = std::move(m);
-    run.kin = std::make_unique<kinematics_linear>(run.simulation, run.extended, *run.model, fft());
+    run.kin = std::make_unique<kinematics_linear>(run.simulation, run.extended, *run.model, *run.layer);
     set_up_series(run);
     open_writers(run);
   }
@@ -805,6 +806,38 @@ TEST_F(RunControl, InfluxStartSetsItsFlagAndStartsFromCalmWater) {
   EXPECT_EQ(run_state().influx_active, 1);
   for (double v : run.model->get_eta()) ASSERT_EQ(v, 0.0);
   release(run, 0.0);
+}
+
+// A two-dimensional HOSM set-up plans one FFT layer, the run's own, and the
+// initial condition, the model, its integrator and right-hand side and the
+// kinematics all transform on it; the layer stays until the run's objects go.
+TEST_F(RunControl, AHosmSetUpInTwoDimensionsPlansOneFftLayer) {
+  configure_sea(2);
+  auto& c = config();
+  c.SOLVER = "HOSM";
+  c.M = 3;
+  c.FX = 2;
+  c.FY = 2;
+  c.KPJ = 2 * pi * mode_x / lx;
+  c.HS = 0.5;
+  c.SF_NOUT = 2;
+  c.TMAX = 1.0;
+  const int before = fft_layer::alive();
+  {
+    run_objects objects;
+    run_setup(objects);
+    ASSERT_TRUE(objects.layer);
+    const fft_sizes& sizes = objects.layer->sizes();
+    EXPECT_EQ(sizes.nx, nx);
+    EXPECT_EQ(sizes.ny, ny2);
+    EXPECT_EQ(sizes.nx_ext, objects.extended.nx);
+    EXPECT_EQ(sizes.ny_ext, objects.extended.ny);
+    EXPECT_GT(objects.extended.nx, nx);
+    EXPECT_EQ(fft_layer::alive(), before + 1);
+    release(objects, 0.0);
+    EXPECT_EQ(fft_layer::alive(), before + 1);
+  }
+  EXPECT_EQ(fft_layer::alive(), before);
 }
 
 // Whole runs of the program for the endings that real inputs reach.

@@ -17,7 +17,7 @@
 #include "initial/initial_condition_jonswap.hpp"
 #include "models/wave_model_secondorder.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "output/swd_file_reader.hpp"
 #include "state/config.hpp"
 #include "testing/work_dir.hpp"
@@ -76,8 +76,8 @@ TEST_P(SecondOrderRun, ElevationIsTheSecondOrderSea) {
   run_objects run;
   set_up_numerics(run);
   const auto& c = config();
-  initial_condition_jonswap ic(run.simulation, fft(), c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
-  wave_model_secondorder model(run.simulation, run.extended, ic.get_amplitudes(), fft());
+  initial_condition_jonswap ic(run.simulation, *run.layer, c.KPJ, c.HS, c.GAMMAJ, c.NJ, c.TMA, c.RAND_AMP);
+  wave_model_secondorder model(run.simulation, run.extended, ic.get_amplitudes(), *run.layer);
   io::close(io::output_unit);
 
   const bool hosm = std::string(solver) == "HOSM";

@@ -7,10 +7,8 @@
 //   build/tests/bench_hosm_rhs [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <chrono>
-#include <cstring>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -18,18 +16,19 @@
 #include "hosm/hosm_rhs.hpp"
 #include "numerics/complex.hpp"
 #include "numerics/fft_layer.hpp"
-#include "numerics/fftw_handles.hpp"
 #include "numerics/grid.hpp"
+#include "testing/bare_transforms.hpp"
 
 namespace {
+
+using testing_support::bare_plans;
+using testing_support::run_bare;
+using testing_support::transform_count;
 
 // The transforms of one call: backward and forward on the extended grid,
 // backward and forward on the simulation grid. The breaking models (deep
 // water) add the Hilbert transform and its slope of the onset test, model 5
 // the two second derivatives of its viscous terms.
-struct transform_count {
-  long backward_ext, forward_ext, backward_sim, forward_sim;
-};
 transform_count count_for(int M, int ndim, int breaking) {
   long bext = long(M) * (M + 1) / 2 + 1 + 2L * ndim;  // recursion, eta, slopes
   const long fext = long(M - 1) + 2;                   // recursion, two restrictions
@@ -37,32 +36,6 @@ transform_count count_for(int M, int ndim, int breaking) {
   if (breaking == 5) bext += 4;
   return {bext, fext, 2, 2};
 }
-
-// Bare FFTW r2c and c2r of one grid on aligned arrays.
-struct bare_plans {
-  fftw_array<double> real;
-  fftw_array<fftw_complex> half, scratch;
-  fftw_plan_owner forward, backward;
-  std::size_t nh;
-  bare_plans(long nx, long ny) : real(std::size_t(nx * ny)), half(std::size_t((nx / 2 + 1) * ny)),
-                                 scratch(std::size_t((nx / 2 + 1) * ny)), nh(std::size_t((nx / 2 + 1) * ny)) {
-    for (std::size_t i = 0; i < real.size(); ++i) real[i] = std::sin(0.1 * double(i));
-    if (ny > 1) {
-      forward.reset(fftw_plan_dft_r2c_2d(int(ny), int(nx), real.data(), half.data(), FFTW_ESTIMATE));
-      backward.reset(fftw_plan_dft_c2r_2d(int(ny), int(nx), scratch.data(), real.data(), FFTW_ESTIMATE));
-    } else {
-      forward.reset(fftw_plan_dft_r2c_1d(int(nx), real.data(), half.data(), FFTW_ESTIMATE));
-      backward.reset(fftw_plan_dft_c2r_1d(int(nx), scratch.data(), real.data(), FFTW_ESTIMATE));
-    }
-    fftw_execute(forward.get());
-  }
-  void run_forward() { fftw_execute(forward.get()); }
-  void run_backward() {
-    // c2r overwrites its input: start each from the same spectrum.
-    std::memcpy(scratch.data(), half.data(), nh * sizeof(fftw_complex));
-    fftw_execute(backward.get());
-  }
-};
 
 // Over a bathymetry (one dimension, MB = 2 for the first formulation): the
 // recursion's derivative fields, the bottom modes of every order, the
@@ -169,11 +142,7 @@ void rhs_against_fft(benchmark::State& state) {
     benchmark::DoNotOptimize(eta_t.data());
     benchmark::DoNotOptimize(psi_t.data());
     const auto t1 = clock::now();
-    for (long i = 0; i < c.backward_ext; ++i) pe.run_backward();
-    for (long i = 0; i < c.forward_ext; ++i) pe.run_forward();
-    for (long i = 0; i < c.backward_sim; ++i) ps.run_backward();
-    for (long i = 0; i < c.forward_sim; ++i) ps.run_forward();
-    benchmark::DoNotOptimize(pe.real.data());
+    run_bare(c, pe, ps);
     const auto t2 = clock::now();
     rhs_seconds += std::chrono::duration<double>(t1 - t0).count();
     bare_seconds += std::chrono::duration<double>(t2 - t1).count();

@@ -13,7 +13,7 @@
 #include "initial/initial_condition_jonswap.hpp"
 #include "kinematics/kinematics_hosm_accurate.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_wisdom.hpp"
 #include "numerics/random_numbers.hpp"
 #include "output/swd_file_reader.hpp"
 #include "state/config.hpp"
@@ -64,14 +64,15 @@ TEST(HosmRun, WaveDataFileCarriesThePotentialAtTheStillWaterLevel) {
   reset_config();
   const double g = config().G;
   const grid sim(64, 1, 1.0, 0.0, 1, 1, g, -1.0), ext(64, 1, 1.0, 0.0, 3, 1, g, -1.0);
-  fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
+  // The run's layer, planned with the wisdom the run left.
+  fft_layer layer = plan_fft_layer(sim.nx, sim.ny, ext.nx, ext.ny);
   random_init(5);
-  const initial_condition_jonswap ic(sim, fft(), 0.2, 1.5, config().GAMMAJ, config().NJ, false, true);
+  const initial_condition_jonswap ic(sim, layer, 0.2, 1.5, config().GAMMAJ, config().NJ, false, true);
   std::vector<double> eta, psi;
   ic.get_fields(eta, psi);
-  wave_model_hosm model(sim, ext, fft(), 3, eta, psi, "ode113", config().ABST, config().RELT, config().DT, 0, false,
+  wave_model_hosm model(sim, ext, layer, 3, eta, psi, "ode113", config().ABST, config().RELT, config().DT, 0, false,
                         0, ic.peak_omega(), {});
-  kinematics_hosm_accurate kin(sim, ext, model, 3, config().H2_NSTEP, fft());
+  kinematics_hosm_accurate kin(sim, ext, model, 3, config().H2_NSTEP, layer);
   for (int s = 0; s < 4; ++s) {
     const double t = 5.0 * s;
     if (s > 0) model.step(t);

@@ -16,7 +16,7 @@
 #include "initial/initial_condition_stokes.hpp"
 #include "models/stokes.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/random_numbers.hpp"
 
 using namespace hosm_test;
@@ -24,11 +24,11 @@ using namespace hosm_test;
 namespace {
 
 // x derivative of a one-dimensional grid field, spectrally.
-std::vector<double> x_derivative(const std::vector<double>& f, double dkx) {
-  std::vector<complex> F = fft_forward(f);
+std::vector<double> x_derivative(fft_layer& layer, const std::vector<double>& f, double dkx) {
+  std::vector<complex> F = layer.forward(f);
   for (std::size_t i = 0; i < F.size(); ++i) F[i] *= complex(0.0, double(i) * dkx);
   if (f.size() % 2 == 0) F.back() = 0.0;
-  return fft_backward(F);
+  return layer.backward(F);
 }
 
 double mean_of(const std::vector<double>& f) {
@@ -43,16 +43,12 @@ class HosmStokes : public ::testing::Test {
     grid_.nx = 32;
     grid_.dkx = 1.0;
   }
-  void TearDown() override {
-    fft_finalize();
-  }
   // The fifth-order wave of steepness ka on the first mode of the grid, as
-  // the Stokes initial condition hands it to the model.
-  void stokes_fields(double ka, std::vector<double>& eta, std::vector<double>& psi) {
-    const grid sim = grid_.sim(), ext = grid_.ext();
+  // the Stokes initial condition hands it to the model, on the layer of the
+  // grids.
+  void stokes_fields(fft_layer& layer, double ka, std::vector<double>& eta, std::vector<double>& psi) {
     random_init(1);  // every initial condition draws its phases when it is made
-    fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
-    initial_condition_stokes(sim, fft(), ka / grid_.dkx, grid_.dkx, 0.0, 5).get_fields(eta, psi);
+    initial_condition_stokes(grid_.sim(), layer, ka / grid_.dkx, grid_.dkx, 0.0, 5).get_fields(eta, psi);
   }
   periodic_grid grid_;
 };
@@ -71,21 +67,20 @@ TEST_F(HosmStokes, RightHandSideIsTheSteadyTranslationToTheModelsOrder) {
     double error_eta[4], error_psi[4];
     for (int s = 0; s < 4; ++s) {
       const double ka = 0.04 / (1 << s);
-      std::vector<double> eta, psi;
-      stokes_fields(ka, eta, psi);
-      const double c = stokes(ka / k, k, 0.0, -1.0, g).omega(5) / k;
       fft_layer layer = grid_.layer();
+      std::vector<double> eta, psi;
+      stokes_fields(layer, ka, eta, psi);
+      const double c = stokes(ka / k, k, 0.0, -1.0, g).omega(5) / k;
       hosm_rhs rhs = grid_.make_rhs(layer, M);
       std::vector<double> eta_t(eta.size()), psi_t(eta.size());
       rhs.rhs(0.0, eta, psi, eta_t, psi_t, M);
-      const auto eta_x = x_derivative(eta, k), psi_x = x_derivative(psi, k);
+      const auto eta_x = x_derivative(layer, eta, k), psi_x = x_derivative(layer, psi, k);
       const double bernoulli = mean_of(psi_t);
       error_eta[s] = error_psi[s] = 0.0;
       for (std::size_t q = 0; q < eta.size(); ++q) {
         error_eta[s] = std::max(error_eta[s], std::abs(eta_t[q] + c * eta_x[q]) / std::sqrt(g / k));
         error_psi[s] = std::max(error_psi[s], std::abs(psi_t[q] - bernoulli + c * psi_x[q]) / (g / k));
       }
-      fft_finalize();
     }
     const double expected = std::pow(2.0, M + 1);
     for (int s = 1; s < 3; ++s) {
@@ -102,10 +97,10 @@ TEST_F(HosmStokes, RightHandSideIsTheSteadyTranslationToTheModelsOrder) {
 TEST_F(HosmStokes, FifthOrderRunKeepsTheWaveAndItsPhaseSpeed) {
   const double g = grid_.g, k = grid_.dkx, ka = 0.1;
   grid_.fx = 5;
-  std::vector<double> eta, psi;
-  stokes_fields(ka, eta, psi);
-  const stokes wave(ka / k, k, 0.0, -1.0, g);
   fft_layer layer = grid_.layer();
+  std::vector<double> eta, psi;
+  stokes_fields(layer, ka, eta, psi);
+  const stokes wave(ka / k, k, 0.0, -1.0, g);
   wave_model_hosm m(grid_.sim(), grid_.ext(), layer, 5, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false, 0,
                     std::nullopt, {});
   const double amplitude = std::abs(m.get_etah()[1]);

@@ -12,7 +12,7 @@
 #include "initial/initial_condition_jonswap.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
+#include "numerics/fft_layer.hpp"
 #include "numerics/random_numbers.hpp"
 #include "state/config.hpp"
 #include "testing/run_error_checks.hpp"
@@ -45,18 +45,16 @@ double mean_of(const std::vector<double>& f) {
   return s / double(f.size());
 }
 
-// A JONSWAP sea drawn by the initial condition of the run (seed 3), with
-// the FFT layer set up for the grid.
+// A JONSWAP sea drawn by the initial condition of the run (seed 3) on the
+// FFT layer of g's grids.
 struct jonswap_sea {
   std::vector<double> eta, psi;
   std::vector<complex> amplitudes;
   double omega_peak = 0.0;
 };
-jonswap_sea make_jonswap(const periodic_grid& g, double kp, double hs) {
-  const grid sim = g.sim(), ext = g.ext();
-  fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
+jonswap_sea make_jonswap(fft_layer& layer, const periodic_grid& g, double kp, double hs) {
   random_init(3);
-  const initial_condition_jonswap ic(sim, fft(), kp, hs, 3.3, 4, false, false);
+  const initial_condition_jonswap ic(g.sim(), layer, kp, hs, 3.3, 4, false, false);
   jonswap_sea s;
   ic.get_fields(s.eta, s.psi);
   s.amplitudes = ic.get_amplitudes();
@@ -123,22 +121,22 @@ TEST_F(HosmModel, SpectraAreComputedOnRequestAndKeptUntilTheNextStep) {
   g.nx = 32;
   g.dkx = 0.2;
   const stokes_wave s = make_stokes(g, 2, 0.1);
-  fft_init(g.nx, 1, g.nx, 1);  // the transforms the spectra are held to
+  fft_layer transforms(g.nx, 1, g.nx, 1);  // the transforms the spectra are held to
   fft_layer layer = g.layer();
   wave_model_hosm m = make_model(layer, g, 3, s.eta, s.psi);
   const std::vector<complex> psih = m.get_psih();
-  EXPECT_EQ(psih, fft_forward(s.psi));
+  EXPECT_EQ(psih, transforms.forward(s.psi));
   EXPECT_TRUE(m.is_valid(wave_model::fields::psih));
   EXPECT_FALSE(m.is_valid(wave_model::fields::etah));
   EXPECT_EQ(m.get_psih(), psih);
-  EXPECT_EQ(m.get_etah_t(), fft_forward(m.get_eta_t()));
-  EXPECT_EQ(m.get_psih_t(), fft_forward(m.get_psi_t()));
+  EXPECT_EQ(m.get_etah_t(), transforms.forward(m.get_eta_t()));
+  EXPECT_EQ(m.get_psih_t(), transforms.forward(m.get_psi_t()));
 
   m.step(0.5);
   EXPECT_EQ(m.status(), wave_model::step_outcome::done);
   EXPECT_EQ(m.t(), 0.5);
   EXPECT_EQ(m.valid_fields() & wave_model::fields::spectral, wave_model::fields::none);
-  EXPECT_EQ(m.get_etah(), fft_forward(m.get_eta()));
+  EXPECT_EQ(m.get_etah(), transforms.forward(m.get_eta()));
   EXPECT_NE(m.get_psih(), psih);
 }
 
@@ -208,9 +206,10 @@ TEST_F(HosmModel, OrderOneReproducesTheLinearModelOnAJonswapSea) {
     g.dky = c.dky;
     g.h = c.h;
     g.fx = 1;
-    const jonswap_sea sea = make_jonswap(g, 0.12, 2.0);
-    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, fft());
-    wave_model_hosm m = make_model(fft(), g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
+    fft_layer layer = g.layer();
+    const jonswap_sea sea = make_jonswap(layer, g, 0.12, 2.0);
+    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, layer);
+    wave_model_hosm m = make_model(layer, g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
     const double tp = 2.0 * M_PI / sea.omega_peak;
     const double scale = max_abs(sea.eta);
     for (double t : {1.0 * tp, 4.0 * tp}) {
@@ -234,8 +233,9 @@ namespace {
 // the mean elevation must stay put to rounding at every sample.
 double energy_change_over_fifty_periods(const periodic_grid& g) {
   const double kp = 0.2;
-  const jonswap_sea sea = make_jonswap(g, kp, 1.0);
-  wave_model_hosm m = make_model(fft(), g, 3, sea.eta, sea.psi, {.relt = 1e-7, .abst = 1e-12});
+  fft_layer layer = g.layer();
+  const jonswap_sea sea = make_jonswap(layer, g, kp, 1.0);
+  wave_model_hosm m = make_model(layer, g, 3, sea.eta, sea.psi, {.relt = 1e-7, .abst = 1e-12});
   const double e0 = m.energy(), mass0 = mean_of(m.get_eta());
   const double tp = 2.0 * M_PI / sea.omega_peak;
   double worst = 0.0;
@@ -364,9 +364,10 @@ TEST_F(HosmModel, BackwardRunGivesThePastOfTheInitialState) {
     g.nx = 128;
     g.dkx = 0.0125;
     g.fx = 1;
-    const jonswap_sea sea = make_jonswap(g, 0.2, 2.0);
-    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, fft());
-    wave_model_hosm m = make_model(fft(), g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
+    fft_layer layer = g.layer();
+    const jonswap_sea sea = make_jonswap(layer, g, 0.2, 2.0);
+    wave_model_linear lin(g.sim(), g.ext(), sea.amplitudes, layer);
+    wave_model_hosm m = make_model(layer, g, 1, sea.eta, sea.psi, {.relt = 1e-10, .abst = 1e-12});
     m.step(-20.0);
     lin.step(-20.0);
     ASSERT_EQ(m.status(), wave_model::step_outcome::done);

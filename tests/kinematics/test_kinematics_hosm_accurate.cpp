@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "hosm/hosm_fixture.hpp"
 #include "hosm/wave_model_hosm.hpp"
 #include "models/wave_model_linear.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
 #include "numerics/fft_layer.hpp"
 #include "state/config.hpp"
 
@@ -34,15 +34,40 @@ struct calm_domain {
         calm(sim, ext, std::vector<complex>(std::size_t(sim.n)), layer) {}
 };
 
-// A kinematics object with nothing of its own, to call the transfer on.
+// A kinematics object with nothing of its own, to call the transfer on,
+// with forms of the transfer that return new arrays.
 class bare_kinematics final : private calm_domain, public kinematics {
  public:
   explicit bare_kinematics(const periodic_grid& g) : calm_domain(g), kinematics(sim, ext, calm, layer) {}
   fft_layer& transforms() { return layer; }
-  std::vector<double> get_psi(double) const override { return {}; }
-  std::vector<complex> get_psih(double) const override { return {}; }
-  std::vector<double> get_psi_t(double) const override { return {}; }
-  std::vector<complex> get_psih_t(double) const override { return {}; }
+  const std::vector<double>& get_psi(double) const override { return psi_.values; }
+  const std::vector<complex>& get_psih(double) const override { return psih_.values; }
+  const std::vector<double>& get_psi_t(double) const override { return psi_t_.values; }
+  const std::vector<complex>& get_psih_t(double) const override { return psih_t_.values; }
+
+  std::vector<double> to_level(const std::vector<double>& F, const std::vector<double>& d,
+                               const std::vector<double>& T, int M) const {
+    std::vector<double> out(F.size());
+    transfer_to_level(F, d, T, M, out);
+    return out;
+  }
+  std::vector<double> between(const std::vector<double>& F, const std::vector<double>& A,
+                              const std::vector<double>& B, const std::vector<double>& T, int M) const {
+    std::vector<double> out(F.size());
+    transfer_between_levels(F, A, B, T, M, out);
+    return out;
+  }
+  std::vector<double> on_level(const std::vector<double>& F, const std::vector<double>& eta, double z, int M,
+                               int N) const {
+    std::vector<double> out(psi_.values.size());
+    potential_at_level(F, eta, z, M, N, out);
+    return out;
+  }
+  std::vector<double> modal(const std::vector<double>& eta, const std::vector<complex>& psih, int n) const {
+    std::vector<double> out(eta.size() * std::size_t(n));
+    modal_potentials(eta, psih, n, out);
+    return out;
+  }
 };
 
 // Order-M truncation of exp(x): sum of x^i / i!, i < M.
@@ -59,6 +84,16 @@ std::vector<double> scaled(const std::vector<double>& f, double s) {
   std::vector<double> r(f);
   for (double& v : r) v *= s;
   return r;
+}
+
+// Sixteen points over a period of 4 pi, padded for order 3.
+periodic_grid sixteen_points(double h = -1.0) {
+  periodic_grid g;
+  g.nx = 16;
+  g.dkx = 0.5;
+  g.h = h;
+  g.fx = 3;
+  return g;
 }
 
 // A field given by its values at every point of a grid.
@@ -78,10 +113,7 @@ std::vector<double> sample_points(const periodic_grid& p, F f) {
 // depth twin.
 
 TEST(KinematicsTransfer, OneModeOverAConstantHeightGetsTheTruncatedFactor) {
-  periodic_grid g;
-  g.nx = 16;
-  g.dkx = 0.5;
-  g.fx = 3;
+  const periodic_grid g = sixteen_points();
   bare_kinematics kin(g);
   const periodic_grid e = g.extended();
   const int mode = 3;
@@ -89,13 +121,22 @@ TEST(KinematicsTransfer, OneModeOverAConstantHeightGetsTheTruncatedFactor) {
   const std::vector<double> F = sparse_field::cosine(mode, 0, 0.7, 0.4).sample(e);
   const std::size_t ne = F.size();
   const std::vector<double> ones(kin.tanh_kh_ext().begin(), kin.tanh_kh_ext().end());
-  for (int M = 1; M <= 5; ++M) {
+  // Orders 9 and 10 lie past the orders whose loops are compiled for them.
+  for (int M : {1, 2, 3, 4, 5, 9, 10}) {
     const double d0 = 0.3, a0 = 0.25, b0 = -0.1;
-    const std::vector<double> to = kin.transfer_to_level(F, std::vector<double>(ne, d0), ones, M);
+    const std::vector<double> d(ne, d0), A(ne, a0), B(ne, b0);
+    const std::vector<double> to = kin.to_level(F, d, ones, M);
     EXPECT_LT(max_abs_diff(to, scaled(F, truncated_exp(-k * d0, M))), 1e-14) << "M = " << M;
-    const std::vector<double> between =
-        kin.transfer_between_levels(F, std::vector<double>(ne, a0), std::vector<double>(ne, b0), ones, M);
+    const std::vector<double> between = kin.between(F, A, B, ones, M);
     EXPECT_LT(max_abs_diff(between, scaled(F, truncated_exp(k * (b0 - a0), M))), 1e-14) << "M = " << M;
+    // Into the field's own array, as the sub-steps carry their field: the
+    // same bits.
+    std::vector<double> in_place = F;
+    kin.transfer_to_level(in_place, d, ones, M, in_place);
+    EXPECT_EQ(in_place, to) << "M = " << M;
+    in_place = F;
+    kin.transfer_between_levels(in_place, A, B, ones, M, in_place);
+    EXPECT_EQ(in_place, between) << "M = " << M;
     // In N steps from eta - z = d0: each step spans d0 / N.
     const double z = -0.4;
     const std::vector<double> eta(ne, z + d0);
@@ -103,21 +144,17 @@ TEST(KinematicsTransfer, OneModeOverAConstantHeightGetsTheTruncatedFactor) {
     for (int N : {0, 1, 2, 5}) {
       const int steps = std::max(N, 1);
       const double factor = std::pow(truncated_exp(-k * d0 / steps, M), steps);
-      EXPECT_LT(max_abs_diff(kin.potential_at_level(F, eta, z, M, N), scaled(Fs, factor)), 1e-13)
+      EXPECT_LT(max_abs_diff(kin.on_level(F, eta, z, M, N), scaled(Fs, factor)), 1e-13)
           << "M = " << M << ", N = " << N;
     }
   }
   // A constant field: no higher modal field arises.
   const std::vector<double> c(ne, 1.25), d(ne, 0.6);
-  EXPECT_LT(max_abs_diff(kin.transfer_to_level(c, d, ones, 4), c), 1e-15);
+  EXPECT_LT(max_abs_diff(kin.to_level(c, d, ones, 4), c), 1e-15);
 }
 
 TEST(KinematicsTransfer, FiniteDepthFactorIsTheSeriesOfTheCoshRatio) {
-  periodic_grid g;
-  g.nx = 16;
-  g.dkx = 0.5;
-  g.h = 3.0;
-  g.fx = 3;
+  const periodic_grid g = sixteen_points(3.0);
   bare_kinematics kin(g);
   const periodic_grid e = g.extended();
   const int mode = 2;
@@ -128,7 +165,7 @@ TEST(KinematicsTransfer, FiniteDepthFactorIsTheSeriesOfTheCoshRatio) {
   const std::vector<double> F = sparse_field::sine(mode, 0, 1.1).sample(e);
   // cosh(k (z + h)) / cosh(k (z + d + h)) = 1 - k T d + k^2 (T^2 - 1/2) d^2 + ...
   const double series = 1.0 - k * t * d0 + k * k * (t * t - 0.5) * d0 * d0;
-  EXPECT_LT(max_abs_diff(kin.transfer_to_level(F, std::vector<double>(F.size(), d0), T, 3), scaled(F, series)), 1e-14);
+  EXPECT_LT(max_abs_diff(kin.to_level(F, std::vector<double>(F.size(), d0), T, 3), scaled(F, series)), 1e-14);
 }
 
 // ---------------------------------------------------------------------------
@@ -161,7 +198,7 @@ TEST(KinematicsTransfer, PotentialOfAFreeFieldComesBackFromItsSurfaceValues) {
       const std::vector<double> F = sample_points(e, [&](double x, double) { return phi(x, eta(x)); });
       const std::vector<double> eta_e = sample_points(e, [&](double x, double) { return eta(x); });
       const std::vector<double> exact = sample_points(g, [&](double x, double) { return phi(x, c.z); });
-      const double error = max_abs_diff(kin.potential_at_level(F, eta_e, c.z, M, 20), exact);
+      const double error = max_abs_diff(kin.on_level(F, eta_e, c.z, M, 20), exact);
       EXPECT_LT(error, 0.5 * previous) << "M = " << M << ", h = " << c.h << ", z = " << c.z;
       previous = error;
     }
@@ -187,8 +224,8 @@ TEST(KinematicsTransfer, ModalPotentialsAddUpToTheSurfaceVerticalVelocity) {
   const std::vector<double> w_exact = sample_points(e, [&](double x, double) { return k * std::exp(k * eta(x)) * std::sin(k * x); });
   const std::size_t ne = eta_e.size();
   double previous = 1e300;
-  for (int n = 1; n <= 6; ++n) {
-    const std::vector<double> W = kin.modal_potentials(eta_e, psih, n);
+  for (int n = 1; n <= 10; ++n) {
+    const std::vector<double> W = kin.modal(eta_e, psih, n);
     ASSERT_EQ(W.size(), ne * std::size_t(n));
     std::vector<double> sum(ne, 0.0);
     for (int j = 0; j < n; ++j)
@@ -196,8 +233,31 @@ TEST(KinematicsTransfer, ModalPotentialsAddUpToTheSurfaceVerticalVelocity) {
     const double error = max_abs_diff(sum, w_exact);
     EXPECT_LT(error, 0.5 * previous) << "n = " << n;
     previous = error;
+    // The sum on its own, as the rate of the potential takes it: the slices
+    // added in order, bit for bit.
+    std::vector<double> w(ne);
+    kin.vertical_velocity(eta_e, psih, n, w);
+    EXPECT_EQ(w, sum) << "n = " << n;
   }
-  EXPECT_LT(previous, 1e-5);
+  EXPECT_LT(previous, 1e-8);
+}
+
+TEST(KinematicsTransfer, ArraysOfTheWrongSizeAreRefused) {
+  bare_kinematics kin(sixteen_points());
+  const std::size_t ne = std::size_t(kin.nx_ext()) * std::size_t(kin.ny_ext());
+  const std::vector<double> F(ne, 1.0), T(kin.tanh_kh_ext().begin(), kin.tanh_kh_ext().end());
+  const std::vector<complex> psih(T.size());
+  std::vector<double> out(ne), short_field(ne - 1), grid_out(std::size_t(kin.n()));
+  EXPECT_THROW(kin.transfer_to_level(F, short_field, T, 3, out), std::invalid_argument);
+  EXPECT_THROW(kin.transfer_to_level(F, F, T, 3, short_field), std::invalid_argument);
+  EXPECT_THROW(kin.transfer_between_levels(F, F, short_field, T, 3, out), std::invalid_argument);
+  EXPECT_THROW(kin.transfer_between_levels(F, F, F, std::vector<double>(T.size() - 1), 3, out),
+               std::invalid_argument);
+  EXPECT_THROW(kin.potential_at_level(short_field, F, 0.0, 3, 2, grid_out), std::invalid_argument);
+  EXPECT_THROW(kin.modal_potentials(F, psih, 2, out), std::invalid_argument);
+  std::vector<double> slices(2 * ne);
+  EXPECT_THROW(kin.modal_potentials(F, std::vector<complex>(psih.size() - 1), 2, slices), std::invalid_argument);
+  EXPECT_THROW(kin.vertical_velocity(F, psih, 2, short_field), std::invalid_argument);
 }
 
 // ---------------------------------------------------------------------------
@@ -224,7 +284,6 @@ class HosmKinematics : public ::testing::Test {
     psi.clear();
     for (std::size_t i = 0; i < eta.size(); ++i) psi.push_back(B * std::exp(k * eta[i]) * std::sin(k * (g.lx() / g.nx) * double(i)));
     const grid sim = g.sim(), ext = g.ext();
-    fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
     layer = std::make_unique<fft_layer>(sim.nx, sim.ny, ext.nx, ext.ny);
     model = std::make_unique<wave_model_hosm>(sim, ext, *layer, M, eta, psi, "ode113", 1e-13, 1e-11, 0.1, 0, false,
                                               0, std::nullopt, hosm_settings{});

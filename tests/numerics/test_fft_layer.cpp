@@ -8,11 +8,9 @@
 #include <utility>
 
 #include "numerics/complex.hpp"
-#include "numerics/fft.hpp"
 #include "numerics/fft_fixtures.hpp"
 #include "numerics/grid.hpp"
 #include "testing/run_error_checks.hpp"
-#include "testing/work_dir.hpp"
 
 namespace {
 
@@ -454,92 +452,78 @@ TEST(FftLayer, TransformsAlongOneAxis) {
 }
 
 // Every operation's form that returns a new array gives the bits of its
-// buffer form, and the array has the size of the operation's result; the
-// process-wide procedure of the same operation forwards to it. Odd and even
-// sizes in two dimensions (every axis transform exists), and one dimension
-// for the Hilbert transforms.
+// buffer form, and the array has the size of the operation's result. Odd
+// and even sizes in two dimensions (every axis transform exists), and one
+// dimension for the Hilbert transforms.
 TEST(FftLayer, EveryOperationReturnsTheBitsOfItsBufferForm) {
-  testing_support::work_dir dir;  // the process-wide layer writes its wisdom file
   for (const auto& c : {sizes_case{6, 4, 12, 8}, sizes_case{5, 7, 7, 10}, sizes_case{10, 1, 15, 1}}) {
     SCOPED_TRACE(describe(c));
     fft_layer L(c.nx, c.ny, c.nx_ext, c.ny_ext);
-    fft_init(c.nx, c.ny, c.nx_ext, c.ny_ext);
     const fft_sizes& z = L.sizes();
     const bool two_d = z.ndim == 2, one_d = z.ndim == 1;
     const auto f = random_field(z.npts, 3), f_ext = random_field(z.npts_ext, 4);
     const auto F = L.forward(f), F_ext = L.forward_ext(f_ext);
     // The value form of the operation against its buffer form, into an
-    // array of the result's size, and against the procedure.
-    const auto check = [&](const char* name, auto value, auto buffer, auto procedure, const auto& in,
-                           std::int64_t size) {
+    // array of the result's size.
+    const auto check = [&](const char* name, auto value, auto buffer, const auto& in, std::int64_t size) {
       SCOPED_TRACE(name);
       const auto got = (L.*value)(in);
       std::remove_const_t<decltype(got)> want(static_cast<std::size_t>(size));
       (L.*buffer)(in, want);
       EXPECT_EQ(got, want);
-      EXPECT_EQ(procedure(in), want);
     };
     using r2c_value = std::vector<complex> (fft_layer::*)(std::span<const double>);
     using r2c_buffer = void (fft_layer::*)(std::span<const double>, std::span<complex>);
-    using r2c_procedure = std::vector<complex> (*)(std::span<const double>);
     using c2r_value = std::vector<double> (fft_layer::*)(std::span<const complex>);
     using c2r_buffer = void (fft_layer::*)(std::span<const complex>, std::span<double>);
-    using c2r_procedure = std::vector<double> (*)(std::span<const complex>);
     using r2r_value = std::vector<double> (fft_layer::*)(std::span<const double>);
     using r2r_buffer = void (fft_layer::*)(std::span<const double>, std::span<double>);
-    using r2r_procedure = std::vector<double> (*)(std::span<const double>);
     using c2c_value = std::vector<complex> (fft_layer::*)(std::span<const complex>) const;
     using c2c_buffer = void (fft_layer::*)(std::span<const complex>, std::span<complex>) const;
-    using c2c_procedure = std::vector<complex> (*)(std::span<const complex>);
 
-    check("forward", r2c_value(&fft_layer::forward), r2c_buffer(&fft_layer::forward), r2c_procedure(&fft_forward),
-          f, z.nxh * z.ny);
-    check("forward_ext", r2c_value(&fft_layer::forward_ext), r2c_buffer(&fft_layer::forward_ext),
-          r2c_procedure(&fft_forward_ext), f_ext, z.nxh_ext * z.ny_ext);
-    check("forward_to_ext", r2c_value(&fft_layer::forward_to_ext), r2c_buffer(&fft_layer::forward_to_ext),
-          r2c_procedure(&fft_forward_to_ext), f, z.nxh_ext * z.ny_ext);
+    check("forward", r2c_value(&fft_layer::forward), r2c_buffer(&fft_layer::forward), f, z.nxh * z.ny);
+    check("forward_ext", r2c_value(&fft_layer::forward_ext), r2c_buffer(&fft_layer::forward_ext), f_ext,
+          z.nxh_ext * z.ny_ext);
+    check("forward_to_ext", r2c_value(&fft_layer::forward_to_ext), r2c_buffer(&fft_layer::forward_to_ext), f,
+          z.nxh_ext * z.ny_ext);
     check("forward_truncated", r2c_value(&fft_layer::forward_truncated), r2c_buffer(&fft_layer::forward_truncated),
-          r2c_procedure(&fft_forward_truncated), f_ext, z.nxh * z.ny);
-    check("backward", c2r_value(&fft_layer::backward), c2r_buffer(&fft_layer::backward),
-          c2r_procedure(&fft_backward), F, z.npts);
-    check("backward_ext", c2r_value(&fft_layer::backward_ext), c2r_buffer(&fft_layer::backward_ext),
-          c2r_procedure(&fft_backward_ext), F_ext, z.npts_ext);
-    check("backward_to_ext", c2r_value(&fft_layer::backward_to_ext), c2r_buffer(&fft_layer::backward_to_ext),
-          c2r_procedure(&fft_backward_to_ext), F, z.npts_ext);
+          f_ext, z.nxh * z.ny);
+    check("backward", c2r_value(&fft_layer::backward), c2r_buffer(&fft_layer::backward), F, z.npts);
+    check("backward_ext", c2r_value(&fft_layer::backward_ext), c2r_buffer(&fft_layer::backward_ext), F_ext,
+          z.npts_ext);
+    check("backward_to_ext", c2r_value(&fft_layer::backward_to_ext), c2r_buffer(&fft_layer::backward_to_ext), F,
+          z.npts_ext);
     check("backward_truncated", c2r_value(&fft_layer::backward_truncated),
-          c2r_buffer(&fft_layer::backward_truncated), c2r_procedure(&fft_backward_truncated), F_ext, z.npts);
+          c2r_buffer(&fft_layer::backward_truncated), F_ext, z.npts);
     check("restrict_to_grid", r2r_value(&fft_layer::restrict_to_grid), r2r_buffer(&fft_layer::restrict_to_grid),
-          r2r_procedure(&restrict_to_grid), f_ext, z.npts);
+          f_ext, z.npts);
     check("interpolate_to_ext", r2r_value(&fft_layer::interpolate_to_ext),
-          r2r_buffer(&fft_layer::interpolate_to_ext), r2r_procedure(&interpolate_to_ext), f, z.npts_ext);
-    check("spectrum_pad", c2c_value(&fft_layer::spectrum_pad), c2c_buffer(&fft_layer::spectrum_pad),
-          c2c_procedure(&spectrum_pad), F, z.nxh_ext * z.ny_ext);
+          r2r_buffer(&fft_layer::interpolate_to_ext), f, z.npts_ext);
+    check("spectrum_pad", c2c_value(&fft_layer::spectrum_pad), c2c_buffer(&fft_layer::spectrum_pad), F,
+          z.nxh_ext * z.ny_ext);
     check("spectrum_truncate", c2c_value(&fft_layer::spectrum_truncate), c2c_buffer(&fft_layer::spectrum_truncate),
-          c2c_procedure(&spectrum_truncate), F_ext, z.nxh * z.ny);
+          F_ext, z.nxh * z.ny);
     if (two_d) {
-      check("forward_x", r2c_value(&fft_layer::forward_x), r2c_buffer(&fft_layer::forward_x), &fft_forward_x, f,
-            z.nxh * z.ny);
-      check("forward_y", r2c_value(&fft_layer::forward_y), r2c_buffer(&fft_layer::forward_y), &fft_forward_y, f,
-            z.nx * z.nyh);
-      check("forward_x_ext", r2c_value(&fft_layer::forward_x_ext), r2c_buffer(&fft_layer::forward_x_ext),
-            &fft_forward_x_ext, f_ext, z.nxh_ext * z.ny_ext);
-      check("forward_y_ext", r2c_value(&fft_layer::forward_y_ext), r2c_buffer(&fft_layer::forward_y_ext),
-            &fft_forward_y_ext, f_ext, z.nx_ext * z.nyh_ext);
-      check("backward_x", c2r_value(&fft_layer::backward_x), c2r_buffer(&fft_layer::backward_x), &fft_backward_x,
-            L.forward_x(f), z.npts);
-      check("backward_y", c2r_value(&fft_layer::backward_y), c2r_buffer(&fft_layer::backward_y), &fft_backward_y,
-            L.forward_y(f), z.npts);
+      check("forward_x", r2c_value(&fft_layer::forward_x), r2c_buffer(&fft_layer::forward_x), f, z.nxh * z.ny);
+      check("forward_y", r2c_value(&fft_layer::forward_y), r2c_buffer(&fft_layer::forward_y), f, z.nx * z.nyh);
+      check("forward_x_ext", r2c_value(&fft_layer::forward_x_ext), r2c_buffer(&fft_layer::forward_x_ext), f_ext,
+            z.nxh_ext * z.ny_ext);
+      check("forward_y_ext", r2c_value(&fft_layer::forward_y_ext), r2c_buffer(&fft_layer::forward_y_ext), f_ext,
+            z.nx_ext * z.nyh_ext);
+      check("backward_x", c2r_value(&fft_layer::backward_x), c2r_buffer(&fft_layer::backward_x), L.forward_x(f),
+            z.npts);
+      check("backward_y", c2r_value(&fft_layer::backward_y), c2r_buffer(&fft_layer::backward_y), L.forward_y(f),
+            z.npts);
       check("backward_x_ext", c2r_value(&fft_layer::backward_x_ext), c2r_buffer(&fft_layer::backward_x_ext),
-            &fft_backward_x_ext, L.forward_x_ext(f_ext), z.npts_ext);
+            L.forward_x_ext(f_ext), z.npts_ext);
       check("backward_y_ext", c2r_value(&fft_layer::backward_y_ext), c2r_buffer(&fft_layer::backward_y_ext),
-            &fft_backward_y_ext, L.forward_y_ext(f_ext), z.npts_ext);
+            L.forward_y_ext(f_ext), z.npts_ext);
     }
     if (one_d) {
-      check("hilbert", r2r_value(&fft_layer::hilbert), r2r_buffer(&fft_layer::hilbert), &hilbert, f, z.npts);
-      check("hilbert_ext", r2r_value(&fft_layer::hilbert_ext), r2r_buffer(&fft_layer::hilbert_ext), &hilbert_ext,
-            f_ext, z.npts_ext);
+      check("hilbert", r2r_value(&fft_layer::hilbert), r2r_buffer(&fft_layer::hilbert), f, z.npts);
+      check("hilbert_ext", r2r_value(&fft_layer::hilbert_ext), r2r_buffer(&fft_layer::hilbert_ext), f_ext,
+            z.npts_ext);
     }
-    fft_finalize();
   }
 }
 
@@ -570,6 +554,28 @@ TEST(FftLayer, HilbertTransformShiftsPhaseByQuarterPeriod) {
       EXPECT_LT(max_abs(h(std::vector<double>(static_cast<std::size_t>(nx), 3.0))), 1e-15);
     }
   }
+}
+
+// The count of layers that hold plans follows their lifetimes; a move hands
+// the count over with the plans, which go on transforming.
+TEST(FftLayer, AliveCountsTheLayersThatHoldPlans) {
+  const int before = fft_layer::alive();
+  fft_layer own(16, 1, 32, 1);
+  {
+    const fft_layer other(8, 1, 16, 1);
+    EXPECT_EQ(fft_layer::alive(), before + 2);
+  }
+  EXPECT_EQ(fft_layer::alive(), before + 1);
+  fft_layer moved(std::move(own));
+  EXPECT_EQ(fft_layer::alive(), before + 1);
+  const auto f = random_field(16, 4);
+  std::vector<complex> F(9);
+  std::vector<double> back(16);
+  moved.forward(f, F);
+  moved.backward(F, back);
+  EXPECT_LT(max_abs_diff(back, f), 1e-15);
+  moved = fft_layer(4, 1, 4, 1);
+  EXPECT_EQ(fft_layer::alive(), before + 1);
 }
 
 TEST(FftLayer, MisuseRaisesAnErrorStopWithAMessage) {

@@ -1,14 +1,11 @@
 #pragma once
 // Test support: a simulation grid and an extended grid over the same domain,
-// with the random numbers seeded and an FFT layer for them, in the order of
-// the run set-up: the test's own layer for the components that take one,
-// and the process-wide layer (fft_init) for those that call it.
+// with the random numbers seeded and an FFT layer for them.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "numerics/fft.hpp"
 #include "numerics/fft_layer.hpp"
 #include "numerics/grid.hpp"
 #include "numerics/random_numbers.hpp"
@@ -33,7 +30,6 @@ struct spectral_setup {
     // The initial conditions draw their random phases when they are made;
     // tests that need given draws seed again. 1 is the default RAND_SEED.
     random_init(1);
-    fft_init(sim.nx, sim.ny, ext.nx, ext.ny);
   }
 
   // The layer of the two grids.

@@ -1,4 +1,4 @@
-#include "numerics/fft.hpp"
+#include "numerics/fft_wisdom.hpp"
 
 #include <fftw3.h>
 #include <gtest/gtest.h>
@@ -13,60 +13,31 @@
 
 #include "frame/io.hpp"
 #include "numerics/complex.hpp"
-#include "numerics/fft_fixtures.hpp"
-#include "testing/run_error_checks.hpp"
+#include "numerics/fftw_handles.hpp"
 #include "testing/work_dir.hpp"
 
 namespace {
 
-using namespace fft_fixture;
-
-// The procedures on the process-wide layer return new arrays with the bits
-// of the buffer forms.
-TEST(FftModule, ValueFormsMatchBufferForms) {
-  testing_support::work_dir dir;
-  fft_init(10, 6, 15, 9);
-  auto& L = fft();
-  const auto f = random_field(60, 1);
-  const auto g = random_field(135, 2);
-  std::vector<complex> S(36), S_e(8 * 9);
-  std::vector<double> r(60), r_e(135);
-  L.forward(f, S);
-  EXPECT_EQ(fft_forward(f), S);
-  L.forward_ext(g, S_e);
-  EXPECT_EQ(fft_forward_ext(g), S_e);
-  L.backward(S, r);
-  EXPECT_EQ(fft_backward(S), r);
-  L.backward_ext(S_e, r_e);
-  EXPECT_EQ(fft_backward_ext(S_e), r_e);
-  L.interpolate_to_ext(f, r_e);
-  EXPECT_EQ(interpolate_to_ext(f), r_e);
-  L.restrict_to_grid(g, r);
-  EXPECT_EQ(restrict_to_grid(g), r);
-  L.forward_to_ext(f, S_e);
-  EXPECT_EQ(fft_forward_to_ext(f), S_e);
-  L.forward_truncated(g, S);
-  EXPECT_EQ(fft_forward_truncated(g), S);
-  EXPECT_EQ(spectrum_truncate(spectrum_pad(S)), S);
-  fft_finalize();
-}
-
-TEST(FftModule, WisdomFileIsWrittenThenRead) {
-  testing_support::work_dir dir;
+// Plans a layer of the given sizes with the wisdom file and returns what the
+// planning wrote to the listing (a file of the given name).
+std::string planning_listing(const fft_sizes& s, const std::string& listing = "listing.lis") {
   io::open_options o;
   o.status = io::file_status::replace;
-  ASSERT_EQ(io::open(io::output_unit, "first.lis", o), 0);
-  fft_init(16, 1, 32, 1);
+  EXPECT_EQ(io::open(io::output_unit, listing, o), 0);
+  const fft_layer layer = plan_fft_layer(s.nx, s.ny, s.nx_ext, s.ny_ext);
   io::close(io::output_unit);
-  EXPECT_EQ(testing_support::read_file("first.lis"),
-            " Info: FFTW wisdom file not found. Calculating new FFTW wisdom.\n");
+  return testing_support::read_file(listing);
+}
+
+const fft_sizes one_dimensional{.nx = 16, .ny = 1, .nx_ext = 32, .ny_ext = 1};
+const std::string no_wisdom = " Info: FFTW wisdom file not found. Calculating new FFTW wisdom.\n";
+
+TEST(FftWisdom, WisdomFileIsWrittenThenRead) {
+  testing_support::work_dir dir;
+  EXPECT_EQ(planning_listing(one_dimensional, "first.lis"), no_wisdom);
   EXPECT_TRUE(std::filesystem::exists("my_wisdom.dat"));
   EXPECT_NE(fft_wisdom_status(), 0);
-  ASSERT_EQ(io::open(io::output_unit, "second.lis", o), 0);
-  fft_init(16, 1, 32, 1);
-  io::close(io::output_unit);
-  EXPECT_EQ(testing_support::read_file("second.lis"), "");
-  fft_finalize();
+  EXPECT_EQ(planning_listing(one_dimensional, "second.lis"), "");
 }
 
 // The first line of this library's wisdom: its version and the signature
@@ -82,7 +53,7 @@ std::string own_wisdom_header() {
 // the library cannot take in (another version or configuration, whose
 // measured plans serve other programs), is kept as it is; damaged wisdom is
 // replaced by good wisdom.
-TEST(FftModule, WisdomExportReplacesOnlyWisdom) {
+TEST(FftWisdom, WisdomExportReplacesOnlyWisdom) {
   const std::string other_configuration =
       "(fftw-3.3.10 fftw_wisdom #x01234567 #x89abcdef #x01234567 #x89abcdef\n"
       "  (fftw_codelet_r2cf_16 2 #x11bdd #x11bdd #x0 #x12345678 #x9abcdef0 #x12345678 #x9abcdef0)\n)\n";
@@ -104,13 +75,7 @@ TEST(FftModule, WisdomExportReplacesOnlyWisdom) {
     SCOPED_TRACE(c.label);
     testing_support::work_dir dir;
     testing_support::write_file("my_wisdom.dat", c.content);
-    io::open_options o;
-    o.status = io::file_status::replace;
-    ASSERT_EQ(io::open(io::output_unit, "listing.lis", o), 0);
-    fft_init(16, 1, 32, 1);
-    io::close(io::output_unit);
-    EXPECT_EQ(testing_support::read_file("listing.lis"),
-              " Info: FFTW wisdom file not found. Calculating new FFTW wisdom.\n");
+    EXPECT_EQ(planning_listing(one_dimensional), no_wisdom);
     const std::string after = testing_support::read_file("my_wisdom.dat");
     if (c.kept) {
       EXPECT_EQ(after, c.content);
@@ -119,14 +84,13 @@ TEST(FftModule, WisdomExportReplacesOnlyWisdom) {
       EXPECT_NE(after, c.content);
       EXPECT_NE(fftw_import_wisdom_from_filename("my_wisdom.dat"), 0);
     }
-    fft_finalize();
   }
 }
 
 // A FIFO or a device of the wisdom file's name is not wisdom: it is neither
 // read (a FIFO would keep the run waiting, a device could be read without
 // end) nor replaced, and the run goes on as without wisdom.
-TEST(FftModule, WisdomFileThatIsNotARegularFileIsLeftAlone) {
+TEST(FftWisdom, WisdomFileThatIsNotARegularFileIsLeftAlone) {
   for (const bool fifo : {true, false}) {
     SCOPED_TRACE(fifo ? "FIFO" : "link to /dev/zero");
     testing_support::work_dir dir;
@@ -134,17 +98,10 @@ TEST(FftModule, WisdomFileThatIsNotARegularFileIsLeftAlone) {
       ASSERT_EQ(::mkfifo("my_wisdom.dat", 0644), 0);
     else
       std::filesystem::create_symlink("/dev/zero", "my_wisdom.dat");
-    io::open_options o;
-    o.status = io::file_status::replace;
-    ASSERT_EQ(io::open(io::output_unit, "listing.lis", o), 0);
-    fft_init(16, 1, 32, 1);
-    io::close(io::output_unit);
+    EXPECT_EQ(planning_listing(one_dimensional), no_wisdom);
     EXPECT_EQ(fft_wisdom_status(), 0);
-    EXPECT_EQ(testing_support::read_file("listing.lis"),
-              " Info: FFTW wisdom file not found. Calculating new FFTW wisdom.\n");
     const auto kind = std::filesystem::symlink_status("my_wisdom.dat").type();
     EXPECT_EQ(kind, fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
-    fft_finalize();
   }
 }
 
@@ -155,16 +112,6 @@ std::vector<std::string> wisdom_entries(const std::string& path) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::sort(lines.begin(), lines.end());
   return lines;
-}
-
-// Sets up the process-wide layer and returns what it wrote to the listing.
-std::string init_listing(const fft_sizes& s) {
-  io::open_options o;
-  o.status = io::file_status::replace;
-  EXPECT_EQ(io::open(io::output_unit, "listing.lis", o), 0);
-  fft_init(s.nx, s.ny, s.nx_ext, s.ny_ext);
-  io::close(io::output_unit);
-  return testing_support::read_file("listing.lis");
 }
 
 // Plans with the given rigor the transforms fftw-wisdom plans for the
@@ -202,7 +149,7 @@ const fft_sizes wisdom_grids[] = {
 // Wisdom of a measured planning of a run's problems serves every plan of
 // the layer, which is made in estimate mode: the layer's planning adds no
 // entry to the file, and its export keeps every measured entry.
-TEST(FftModule, MeasuredWisdomServesThePlansAndStays) {
+TEST(FftWisdom, MeasuredWisdomServesThePlansAndStays) {
   for (const auto& g : wisdom_grids) {
     SCOPED_TRACE(testing::Message() << g.nx << " x " << g.ny << ", extended " << g.nx_ext << " x " << g.ny_ext);
     testing_support::work_dir dir;
@@ -212,17 +159,16 @@ TEST(FftModule, MeasuredWisdomServesThePlansAndStays) {
     ASSERT_NE(fftw_export_wisdom_to_filename("my_wisdom.dat"), 0);
     fftw_forget_wisdom();
     const auto measured = wisdom_entries("my_wisdom.dat");
-    EXPECT_EQ(init_listing(g), "");
+    EXPECT_EQ(planning_listing(g), "");
     EXPECT_NE(fft_wisdom_status(), 0);
     EXPECT_EQ(wisdom_entries("my_wisdom.dat"), measured);
-    fft_finalize();
   }
 }
 
 // The problem strings of scripts/make_wisdom.sh name the layer's problems:
 // wisdom that fftw-wisdom makes for them serves every plan (needs
 // fftw-wisdom, Debian package libfftw3-bin).
-TEST(FftModule, WisdomToolStringsNameThePlans) {
+TEST(FftWisdom, WisdomToolStringsNameThePlans) {
   if (std::system("command -v fftw-wisdom > /dev/null 2>&1") != 0) GTEST_SKIP() << "fftw-wisdom is not installed";
   for (const auto& g : wisdom_grids) {
     SCOPED_TRACE(testing::Message() << g.nx << " x " << g.ny << ", extended " << g.nx_ext << " x " << g.ny_ext);
@@ -233,75 +179,9 @@ TEST(FftModule, WisdomToolStringsNameThePlans) {
     ASSERT_EQ(std::system(command.c_str()), 0) << testing_support::read_file("make_wisdom.log");
     fftw_forget_wisdom();
     const auto made = wisdom_entries("my_wisdom.dat");
-    EXPECT_EQ(init_listing(g), "");
+    EXPECT_EQ(planning_listing(g), "");
     EXPECT_EQ(wisdom_entries("my_wisdom.dat"), made);
-    fft_finalize();
   }
-}
-
-// fft_finalize leaves FFTW's planner state alone while another layer (a
-// model's own) still holds plans, and moves hand the count over.
-TEST(FftModule, FinalizeSparesOtherLayers) {
-  testing_support::work_dir dir;
-  const int before = fft_layer::alive();
-  fft_layer own(16, 1, 32, 1);
-  fft_init(8, 1, 16, 1);
-  EXPECT_EQ(fft_layer::alive(), before + 2);
-  fft_finalize();
-  EXPECT_EQ(fft_layer::alive(), before + 1);
-  fft_layer moved(std::move(own));
-  EXPECT_EQ(fft_layer::alive(), before + 1);
-  const auto f = random_field(16, 4);
-  std::vector<complex> F(9);
-  std::vector<double> back(16);
-  moved.forward(f, F);
-  moved.backward(F, back);
-  EXPECT_LT(max_abs_diff(back, f), 1e-15);
-  moved = fft_layer(4, 1, 4, 1);
-  EXPECT_EQ(fft_layer::alive(), before + 1);
-}
-
-// The transforms of any length agree with the defining sum, return the
-// mean for n = 1 and a real Nyquist coefficient for even n, invert each
-// other, and leave their arguments alone.
-TEST(FftAnyLength, MatchesTheDiscreteFourierSum) {
-  for (std::int64_t n : {1, 2, 7, 8, 30}) {
-    SCOPED_TRACE(n);
-    const auto x = random_field(n, static_cast<unsigned>(n));
-    const auto c = fft_r2c_1d_any(x);
-    ASSERT_EQ(c.size(), static_cast<std::size_t>(n / 2 + 1));
-    for (std::int64_t p = 0; p <= n / 2; ++p) {
-      complex sum = 0.0;
-      for (std::int64_t i = 0; i < n; ++i)
-        sum += x[static_cast<std::size_t>(i)] * std::polar(1.0, -two_pi * static_cast<double>(p * i) / n);
-      EXPECT_LT(std::abs(c[static_cast<std::size_t>(p)] - sum / static_cast<double>(n)), 1e-15) << p;
-    }
-    if (n == 1) {
-      EXPECT_EQ(c[0], x[0]);
-    }
-    if (n % 2 == 0) {
-      EXPECT_EQ(c.back().imag(), 0.0);
-    }
-    const auto c_copy = c;
-    const auto back = fft_c2r_1d_any(n, c);
-    EXPECT_EQ(c, c_copy);
-    EXPECT_LT(max_abs_diff(back, x), 1e-14);
-  }
-}
-
-// Misuse raises an error stop whose one line names it; the layer that a
-// failed fft_init replaced is gone.
-TEST(FftModule, MisuseRaisesAnErrorStopWithAMessage) {
-  testing_support::work_dir dir;
-  fft_finalize();
-  EXPECT_ERROR_STOP(fft_forward(std::vector<double>(8)), " FFT layer used before fft_init.");
-  EXPECT_ERROR_STOP(fft_init(8, 4, 4, 4), " fft_init: illegal grid sizes nx, ny, nx_ext, ny_ext = 8 4 4 4.");
-  EXPECT_ERROR_STOP(fft(), " FFT layer used before fft_init.");
-  EXPECT_ERROR_STOP(fft_r2c_1d_any(std::vector<double>{}), " fft_r2c_1d_any: illegal length 0.");
-  EXPECT_ERROR_STOP(fft_c2r_1d_any(6, std::vector<complex>(3)), " fft_c2r_1d_any: argument has 3 values, expected 4.");
-  fft_init(8, 2, 8, 2);
-  EXPECT_ERROR_STOP(hilbert(std::vector<double>(16)), " Hilbert only works for 1D array (ny = 1, ndim = 1).");
-  fft_finalize();
 }
 
 }  // namespace
