@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "hosm/taylor_sums.hpp"
@@ -235,11 +236,20 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module
   // need not read arrays as large as the spectrum.
   kx_rows_ = wavenumber_rows(state_.hosm_kx, nxh_e);
   ky_rows_ = wavenumber_rows(state_.hosm_ky, nxh_e);
-  // The padded spectra of eta and psi keep the padding's zeros from here on;
-  // each call writes only the runs.
-  const std::vector<complex> no_modes(nh_);
-  fft_.spectrum_pad(no_modes, ws_.etah_ext);
-  fft_.spectrum_pad(no_modes, ws_.psih_ext);
+  scratch_layout sizing;
+  for_each_buffer([&](auto& b) { sizing.take<std::remove_pointer_t<decltype(b.p)>>(b.n); });
+  fft_.scratch().reserve(sizing.size());
+  fft_.scratch().claim(this);
+  bind_workspace();
+}
+
+void hosm_rhs::bind_workspace() {
+  scratch_layout area(fft_.scratch().data());
+  for_each_buffer([&](auto& b) { b.p = area.take<std::remove_pointer_t<decltype(b.p)>>(b.n).data(); });
+  // The padded spectra of eta and psi keep the padding's zeros while the
+  // object holds the area; each call writes only the runs.
+  std::fill_n(ws_.etah_ext.data(), ws_.etah_ext.size(), complex{});
+  std::fill_n(ws_.psih_ext.data(), ws_.psih_ext.size(), complex{});
 }
 
 std::vector<hosm_rhs::wavenumber_row> hosm_rhs::wavenumber_rows(const std::vector<double>& k,
@@ -318,6 +328,7 @@ void hosm_rhs::derivative(std::span<const complex> spectrum, const std::vector<d
 
 void hosm_rhs::vertical_velocity(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                  std::int32_t M, std::span<double> w_order) {
+  claim_workspace();
   vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, /*padded=*/false, /*last_sums=*/true);
 }
 
@@ -368,11 +379,13 @@ void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std:
 
 void hosm_rhs::vertical_velocity_vardepth1(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                            std::int32_t M, std::span<double> w_order) {
+  claim_workspace();
   vardepth_.vertical_velocity_vardepth1(fft_, eta_ext, psih_ext, M, w_order);
 }
 
 void hosm_rhs::vertical_velocity_vardepth2(std::span<const double> eta_ext, std::span<const complex> psih_ext,
                                            std::int32_t M, std::span<double> w_order) {
+  claim_workspace();
   vardepth_.vertical_velocity_vardepth2(fft_, eta_ext, psih_ext, M, w_order);
 }
 
@@ -507,6 +520,7 @@ void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const comp
                            std::span<const complex> psih_ext, std::span<double> w_order,
                            std::span<double> n_eta, std::span<double> n_psi, std::int32_t M,
                            std::span<double> eta_x, std::span<double> psi_x) {
+  claim_workspace();
   // Over constant depth the last order's Taylor sums are formed in the same
   // walk as the nonlinear terms.
   const bool last_sums_later = state_.hosm_vardepth == 0 && M >= 2;
@@ -528,6 +542,7 @@ void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const comp
 void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const complex> etah_ext,
                            std::span<const complex> psih_ext, std::span<double> w_order,
                            std::span<double> n_eta, std::span<double> n_psi, std::int32_t M) {
+  claim_workspace();
   const bool last_sums_later = M >= 2;  // formed with the nonlinear terms
   vertical_velocity_recursion(eta_ext, psih_ext, M, w_order, /*padded=*/true, !last_sums_later);
   if (M < 2) {
@@ -605,6 +620,7 @@ void hosm_rhs::add_influx_terms(double t, std::span<const double> eta, std::span
 
 void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double> psi,
                    std::span<double> eta_t, std::span<double> psi_t, std::int32_t M) {
+  claim_workspace();
   const double g = g_;
   M = std::clamp<std::int32_t>(M, 1, order_);
   const std::int32_t breaking_model = breaking_model_;

@@ -39,9 +39,10 @@
 // variable-depth bed condition come with the settings. The transforms are
 // those of the run's FFT layer, handed in and shared. An object owns every
 // array a call needs (the wavenumber arrays that the model constructor
-// fills, and a workspace of pre-sized buffers), so a call allocates nothing
-// and makes no transform plan. Not reentrant: one call at a time per object,
-// and none on the layer meanwhile.
+// fills, and a workspace of pre-sized buffers in the layer's scratch area,
+// shared with the kinematics between steps), so a call allocates nothing and
+// makes no transform plan. Not reentrant: one call at a time per object, and
+// none on the layer meanwhile.
 
 #include <array>
 #include <complex>
@@ -78,6 +79,11 @@ class hosm_rhs {
   // the largest M a call may ask for (the model's order).
   hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module_state state, std::int32_t order,
            const hosm_rhs_settings& settings);
+  // The workspace lives in the layer's scratch area, which the object gives
+  // up when it goes; it is neither copied nor moved.
+  hosm_rhs(const hosm_rhs&) = delete;
+  hosm_rhs& operator=(const hosm_rhs&) = delete;
+  ~hosm_rhs() { fft_.scratch().release(this); }
 
   // Time derivatives at time t. eta and psi are (nx, ny) fields on the
   // simulation grid; eta_t and psi_t are overwritten. 1 <= M <= order.
@@ -185,16 +191,20 @@ class hosm_rhs {
   std::vector<const double*> w_fields_;  // the M fields of w_order
   std::vector<const double*> d_fields_;  // derivative fields of one order
 
-  // Workspace, aligned for the transforms.
+  // Workspace: arrays in the FFT layer's shared scratch area, which the
+  // kinematics use at output instants, between steps. resize sets an
+  // array's length; bind_workspace places the arrays in the area (aligned
+  // for the transforms) whenever this object claims it back.
   template <class T>
   struct buffer {
-    fftw_array<T> a;
-    void resize(std::size_t n) { a = fftw_array<T>(n); }
-    T* data() const { return a.data(); }
-    T& operator[](std::size_t i) const { return a.data()[i]; }
-    std::size_t size() const { return a.size(); }
-    operator std::span<T>() const { return {a.data(), a.size()}; }
-    operator std::span<const T>() const { return {a.data(), a.size()}; }
+    T* p = nullptr;
+    std::size_t n = 0;
+    void resize(std::size_t count) { n = count; }
+    T* data() const { return p; }
+    T& operator[](std::size_t i) const { return p[i]; }
+    std::size_t size() const { return n; }
+    operator std::span<T>() const { return {p, n}; }
+    operator std::span<const T>() const { return {p, n}; }
   };
   struct workspace {
     buffer<complex> etah, psih, eta_t_h, psi_t_h;  // simulation half spectra
@@ -211,6 +221,22 @@ class hosm_rhs {
     // model-4 term, the second x derivatives of model 5.
     buffer<double> eta_t_ext, breaking_term, eta_xx, psi_xx;
   } ws_;
+  // Every buffer of the workspace, in the order of the area.
+  template <class F>
+  void for_each_buffer(F&& f) {
+    f(ws_.etah), f(ws_.psih), f(ws_.eta_t_h), f(ws_.psi_t_h), f(ws_.w1_h), f(ws_.w1);
+    f(ws_.etah_ext), f(ws_.psih_ext), f(ws_.spec), f(ws_.phih);
+    f(ws_.eta_ext), f(ws_.d), f(ws_.w_order), f(ws_.eta_x), f(ws_.psi_x), f(ws_.eta_y), f(ws_.psi_y);
+    f(ws_.eta_t_ext), f(ws_.breaking_term), f(ws_.eta_xx), f(ws_.psi_xx);
+  }
+  // Claims the scratch area before the workspace is used; when another
+  // component has worked there since, lays the workspace out again.
+  void claim_workspace() {
+    if (!fft_.scratch().claim(this)) bind_workspace();
+  }
+  // Places the buffers in the area and restores what a call relies on
+  // finding there: the padding's zeros in the padded spectra of eta and psi.
+  void bind_workspace();
   std::span<double> n_eta() const { return {ws_.d.data(), n_ext_}; }
   std::span<double> n_psi() const { return {ws_.d.data() + n_ext_, n_ext_}; }
 };

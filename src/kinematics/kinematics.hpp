@@ -20,9 +20,17 @@
 // The vertical transfer of a surface potential to a level (modal potentials,
 // potential_at_level, transfer_to_level, transfer_between_levels) is shared
 // by the nonlinear kinds and lives in kinematics_transfer.cpp. It writes into
-// caller arrays and works in arrays the object keeps, sized once for the
-// order (by the kind's constructor, or at the first call of a higher order),
-// so an output instant allocates nothing.
+// caller arrays and works in arrays sized once for the order (by the kind's
+// constructor, or at the first call of a higher order), so an output instant
+// allocates nothing.
+//
+// The extended caches and the transfer's work arrays lie in the FFT layer's
+// scratch area, which the model's right-hand side uses during the steps: an
+// output instant comes between steps, so the two never need their arrays at
+// the same time. When the right-hand side has worked there since the last
+// evaluation, the extended caches count as empty and are filled again. A
+// view of an extended cache holds until then (the next update or step); the
+// level caches are the object's own.
 
 #include <complex>
 #include <cstddef>
@@ -52,8 +60,11 @@ class kinematics {
     linear_w = 1 << 6,
   };
   friend constexpr bool enable_bit_flags(extended) { return true; }
+  // The caches that the object keeps itself (the rest lie in the FFT
+  // layer's scratch area).
+  static constexpr extended own_caches = extended::linear_eta | extended::linear_w;
 
-  virtual ~kinematics() = default;
+  virtual ~kinematics() { fft_.scratch().release(this); }
 
   // Records t and empties every cache. t must equal the model's time
   // exactly; otherwise it throws a run_error (an error stop).
@@ -67,12 +78,12 @@ class kinematics {
   virtual const std::vector<complex>& get_psih_t(double z) const = 0;
 
   // The model's surface fields on the extended grid, each computed at most
-  // once per update.
-  const std::vector<double>& psi_ext() const;
-  const std::vector<double>& eta_ext() const;
-  const std::vector<double>& psi_t_ext() const;
-  const std::vector<double>& eta_t_ext() const;
-  const std::vector<complex>& psih_ext() const;
+  // once per update (while the object keeps the scratch area).
+  std::span<const double> psi_ext() const;
+  std::span<const double> eta_ext() const;
+  std::span<const double> psi_t_ext() const;
+  std::span<const double> eta_t_ext() const;
+  std::span<const complex> psih_ext() const;
 
   // E = 0.5 / (nx ny) sum (psi eta_t + g eta^2) of the bound model.
   double energy() const;
@@ -124,8 +135,12 @@ class kinematics {
   std::optional<double> psih_level() const { return psih_.level; }
   std::optional<double> psi_t_level() const { return psi_t_.level; }
   std::optional<double> psih_t_level() const { return psih_t_.level; }
-  // Whether every extended cache of f holds its field of this update.
-  bool is_filled(extended f) const { return (filled_ & f) == f; }
+  // Whether every extended cache of f holds its field of this update (the
+  // caches in the scratch area only while the object keeps the area).
+  bool is_filled(extended f) const {
+    const extended held = fft_.scratch().held_by(this) ? filled_ : filled_ & own_caches;
+    return (held & f) == f;
+  }
 
  protected:
   // Sizes the caches from the simulation grid and the extended grid and
@@ -168,6 +183,9 @@ class kinematics {
   // Sizes the transfer's work arrays for the order (nothing when they are
   // that large already); a kind that transfers calls it in its constructor.
   void reserve_transfer(std::int32_t order) const;
+  // Makes room for the extended caches; a kind that reads them calls it in
+  // its constructor (else the first read does).
+  void reserve_extended() const;
   // The extended field in which potential_at_level carries its field through
   // the sub-steps: a kind may build surface values there and pass them in.
   std::span<double> transfer_field(std::int32_t order) const;
@@ -193,17 +211,46 @@ class kinematics {
   // that a backward transform consumes, the field carried through the
   // sub-steps, l! for l = 0 .. order, and the depth factor of a level other
   // than z = 0 over finite depth (filled by potential_at_level).
+  // The fields and spectra lie in the scratch area; l! and the depth factor
+  // are the object's own.
   struct transfer_workspace {
     std::int32_t order = 0;
-    std::vector<double> next;
-    std::vector<std::vector<double>> derivatives;
+    std::span<double> next;
+    std::vector<std::span<double>> derivatives;
     std::vector<const double*> rows;  // the derivative fields' data
-    std::vector<std::vector<complex>> spectra;
-    std::vector<complex> product;
-    std::vector<double> carried;
+    std::vector<std::span<complex>> spectra;
+    std::span<complex> product;
+    std::span<double> carried;
     std::vector<double> factorial;
     std::vector<double> level_factor;
   };
+  // The extended caches in the scratch area.
+  struct extended_caches {
+    std::span<double> eta, psi, eta_t, psi_t;
+    std::span<complex> psih;
+  };
+
+  // The getter of one extended cache in the scratch area: fill(cache)
+  // unless its flag is set. The cache is read only after the area is
+  // claimed, since a claim may lay the caches out anew.
+  template <class T, class Fill>
+  std::span<const T> scratch_field(extended which, std::span<T>& cache, Fill&& fill) const {
+    reserve_extended();
+    claim_scratch();
+    if (!is_filled(which)) {
+      fill(cache);
+      filled_ = filled_ | which;
+    }
+    return cache;
+  }
+  // Claims the scratch area; when another component has worked there since,
+  // lays the arrays out again, the extended caches empty.
+  void claim_scratch() const;
+  // Places the arrays in the area (or, with assign false, only adds up the
+  // bytes they need) and returns that size.
+  std::size_t lay_out(bool assign) const;
+  // Reserves the area for the arrays as they now are and lays them out.
+  void rebind_scratch() const;
 
   void carry_to_level(std::span<const double> field, heights d, std::span<const double> depth_factor,
                       std::int32_t order, std::span<double> out) const;
@@ -222,11 +269,8 @@ class kinematics {
   mutable transfer_workspace work_;
   const wave_model& model_;
   fft_layer& fft_;
-  mutable std::vector<double> eta_ext_cache_;
-  mutable std::vector<double> psi_ext_cache_;
-  mutable std::vector<double> eta_t_ext_cache_;
-  mutable std::vector<double> psi_t_ext_cache_;
-  mutable std::vector<complex> psih_ext_cache_;
+  mutable bool has_extended_ = false;
+  mutable extended_caches ext_;
   mutable extended filled_ = extended::none;
   double g_ = 0.0;
   double h_ = 0.0;

@@ -3,6 +3,7 @@
 kinematics_hosm_accurate::kinematics_hosm_accurate(const grid& sim, const grid& ext, const wave_model& model,
                                                    std::int32_t M, std::int32_t nstep, fft_layer& fft)
     : kinematics(sim, ext, model, fft), nstep_(nstep), order_(M) {
+  reserve_extended();
   reserve_transfer(M);
 }
 
@@ -21,7 +22,7 @@ const std::vector<double>& kinematics_hosm_accurate::get_psi_t(double z) const {
 }
 
 void kinematics_hosm_accurate::psi_t_at_level(double z, std::span<double> out) const {
-  const std::vector<double>& psi_t_e = psi_t_ext();
+  const std::span<const double> psi_t_e = psi_t_ext();
   if (order_ <= 1) {
     potential_at_level(psi_t_e, eta_ext(), z, order_, nstep_, out);
     return;
@@ -30,7 +31,7 @@ void kinematics_hosm_accurate::psi_t_at_level(double z, std::span<double> out) c
   // field, w the surface vertical velocity to order M - 1.
   const std::span<double> surface = transfer_field(order_);
   vertical_velocity(eta_ext(), psih_ext(), order_ - 1, surface);
-  const std::vector<double>& eta_t_e = eta_t_ext();
+  const std::span<const double> eta_t_e = eta_t_ext();
   for (std::size_t i = 0; i < surface.size(); ++i) surface[i] = psi_t_e[i] - surface[i] * eta_t_e[i];
   transforms().dealias_ext(surface);
   potential_at_level(surface, eta_ext(), z, order_, nstep_, out);

@@ -179,24 +179,16 @@ void require_size(const char* operation, std::size_t got, std::size_t expected) 
 
 void kinematics::reserve_transfer(std::int32_t order) const {
   transfer_workspace& w = work_;
-  if (order <= w.order) return;
-  const auto field = static_cast<std::size_t>(nx_ext_) * static_cast<std::size_t>(ny_ext_);
-  const auto half = static_cast<std::size_t>(nxh_ext_) * static_cast<std::size_t>(ny_ext_);
-  const auto slots = static_cast<std::size_t>(order - 1);
-  w.next.assign(order >= 3 ? field : 0, 0.0);
-  w.derivatives.resize(slots);
-  w.rows.clear();
-  for (auto& d : w.derivatives) {
-    d.resize(field);
-    w.rows.push_back(d.data());
+  if (order > w.order) {
+    const auto slots = static_cast<std::size_t>(order - 1);
+    w.derivatives.resize(slots);
+    w.spectra.resize(slots);
+    w.factorial.assign(static_cast<std::size_t>(order) + 1, 1.0);
+    for (std::size_t l = 2; l < w.factorial.size(); ++l) w.factorial[l] = w.factorial[l - 1] * double(l);
+    w.order = order;
+    rebind_scratch();
   }
-  w.spectra.resize(slots);
-  for (auto& s : w.spectra) s.resize(half);
-  w.product.resize(order >= 2 ? half : 0);
-  w.carried.resize(field);
-  w.factorial.assign(static_cast<std::size_t>(order) + 1, 1.0);
-  for (std::size_t l = 2; l < w.factorial.size(); ++l) w.factorial[l] = w.factorial[l - 1] * double(l);
-  w.order = order;
+  claim_scratch();
 }
 
 std::span<double> kinematics::transfer_field(std::int32_t order) const {

@@ -28,7 +28,8 @@
 // dealias_ext changes its argument. Input and output may be any vectors:
 // caller arrays need no special alignment.
 //
-// Not reentrant: all operations share the work arrays.
+// Not reentrant: all operations share the work arrays, and the components
+// on the layer share its scratch area (scratch()).
 
 #include <complex>
 #include <cstdint>
@@ -37,6 +38,7 @@
 
 #include "numerics/complex.hpp"
 #include "numerics/fftw_handles.hpp"
+#include "numerics/shared_scratch.hpp"
 
 struct fft_sizes {
   std::int64_t nx = 0, ny = 0, nxh = 0, nyh = 0, npts = 0;
@@ -139,6 +141,10 @@ class fft_layer {
   void hilbert_ext(std::span<const double> f, std::span<double> out);
   std::vector<double> hilbert_ext(std::span<const double> f);
 
+  // The work area that the components on this layer take turns with (the
+  // right-hand side during a step, the kinematics at an output instant).
+  shared_scratch& scratch() { return scratch_; }
+
  private:
   // The real and half-spectrum sides of one grid with its plans.
   struct grid_plans {
@@ -168,4 +174,5 @@ class fft_layer {
   fft_sizes s_;
   grid_plans sim_;
   grid_plans ext_;
+  shared_scratch scratch_;
 };

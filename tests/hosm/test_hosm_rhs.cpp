@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -358,5 +360,42 @@ TEST_F(config_guard, TwoDimensionalCoreOnWavesAlongXMatchesOneDimension) {
         ASSERT_NEAR(two.eta_t[std::size_t(j) * g1.nx + i], one.eta_t[i], 1e-13);
         ASSERT_NEAR(two.psi_t[std::size_t(j) * g1.nx + i], one.psi_t[i], 1e-13);
       }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The workspace lies in the layer's scratch area, which the kinematics fill
+// with their own arrays at output instants: a call after another user has
+// written over the whole area gives the derivatives of a call before, bit
+// for bit (the padding's zeros and every array are laid out again).
+
+TEST_F(config_guard, DerivativesDoNotDependOnWhatOthersLeftInTheScratchArea) {
+  struct row {
+    int nx, ny, M;
+  };
+  for (const row r : {row{64, 1, 3}, row{64, 1, 4}, row{32, 16, 3}, row{32, 8, 1}}) {
+    SCOPED_TRACE(testing::Message() << "nx " << r.nx << " ny " << r.ny << " M " << r.M);
+    periodic_grid g;
+    g.nx = r.nx;
+    g.ny = r.ny;
+    g.fx = r.M > 1 ? (r.M + 2) / 2 : 1;
+    g.fy = r.ny > 1 ? g.fx : 1;
+    fft_layer layer = g.layer();
+    hosm_rhs f = g.make_rhs(layer, r.M);
+    const random_sea sea = make_random_sea(g, r.nx / 4, r.ny > 1 ? r.ny / 4 : 0, 0.15, 7);
+    const std::vector<double> eta = sea.eta.sample(g), psi = sea.psi.sample(g);
+    rhs_result before{std::vector<double>(eta.size()), std::vector<double>(eta.size())};
+    rhs_result after = before;
+    f.rhs(0.0, eta, psi, before.eta_t, before.psi_t, r.M);
+
+    int stranger = 0;
+    shared_scratch& area = layer.scratch();
+    ASSERT_FALSE(area.claim(&stranger));
+    auto* values = reinterpret_cast<double*>(area.data());
+    std::fill(values, values + area.size() / sizeof(double), std::numeric_limits<double>::quiet_NaN());
+    f.rhs(0.0, eta, psi, after.eta_t, after.psi_t, r.M);
+    EXPECT_EQ(after.eta_t, before.eta_t);
+    EXPECT_EQ(after.psi_t, before.psi_t);
+    EXPECT_TRUE(area.held_by(&f));
   }
 }

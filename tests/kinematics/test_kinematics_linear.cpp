@@ -182,6 +182,12 @@ TEST(LinearKinematics, FactorStaysFiniteForShortWavesOverDeepFiniteWater) {
   EXPECT_TRUE(std::isinf(beyond) && beyond > 0.0) << beyond;
 }
 
+// The values of a view, to compare with a returned array.
+template <class T>
+std::vector<T> as_vector(std::span<const T> v) {
+  return {v.begin(), v.end()};
+}
+
 TEST(KinematicsFramework, ExtendedFieldsAreTheInterpolatedSurfaceFields) {
   const spectral_setup s(32, 1, 100.0, 1.0, -1.0, 3);
   counting_model model(s, few_modes(s));
@@ -189,16 +195,40 @@ TEST(KinematicsFramework, ExtendedFieldsAreTheInterpolatedSurfaceFields) {
   kinematics_linear kin(s.sim, s.ext, model, s.layer);
   kin.update(2.0);
   EXPECT_FALSE(kin.is_filled(kinematics::extended::psih));
-  EXPECT_EQ(kin.psi_ext(), s.layer.interpolate_to_ext(model.get_psi()));
+  EXPECT_EQ(as_vector(kin.psi_ext()), s.layer.interpolate_to_ext(model.get_psi()));
   EXPECT_TRUE(kin.is_filled(kinematics::extended::psih));
-  EXPECT_EQ(kin.psih_ext(), s.layer.forward_to_ext(model.get_psi()));
-  EXPECT_EQ(kin.eta_ext(), s.layer.interpolate_to_ext(model.get_eta()));
-  EXPECT_EQ(kin.eta_t_ext(), s.layer.interpolate_to_ext(model.get_eta_t()));
-  EXPECT_EQ(kin.psi_t_ext(), s.layer.interpolate_to_ext(model.get_psi_t()));
+  EXPECT_EQ(as_vector(kin.psih_ext()), s.layer.forward_to_ext(model.get_psi()));
+  EXPECT_EQ(as_vector(kin.eta_ext()), s.layer.interpolate_to_ext(model.get_eta()));
+  EXPECT_EQ(as_vector(kin.eta_t_ext()), s.layer.interpolate_to_ext(model.get_eta_t()));
+  EXPECT_EQ(as_vector(kin.psi_t_ext()), s.layer.interpolate_to_ext(model.get_psi_t()));
   EXPECT_EQ(kin.energy(), model.energy());
   kin.update(2.0);
   EXPECT_FALSE(kin.is_filled(kinematics::extended::psih) || kin.is_filled(kinematics::extended::psi) ||
                kin.is_filled(kinematics::extended::eta));
+}
+
+// The extended caches lie in the layer's scratch area, which the model's
+// right-hand side uses during the steps: once another user has written over
+// it they count as empty and are filled again, with the same fields.
+TEST(KinematicsFramework, ExtendedCachesAreFilledAgainAfterAnotherUserOfTheScratchArea) {
+  const spectral_setup s(32, 4, 100.0, 1.0, 1.0, 3);
+  counting_model model(s, few_modes(s));
+  model.step(2.0);
+  kinematics_linear kin(s.sim, s.ext, model, s.layer);
+  kin.update(2.0);
+  const std::vector<double> psi = as_vector(kin.psi_ext());
+  const std::vector<double> eta = as_vector(kin.eta_ext());
+  ASSERT_TRUE(kin.is_filled(kinematics::extended::psi | kinematics::extended::eta));
+
+  int stranger = 0;
+  shared_scratch& area = s.layer.scratch();
+  ASSERT_FALSE(area.claim(&stranger));
+  auto* values = reinterpret_cast<double*>(area.data());
+  std::fill(values, values + area.size() / sizeof(double), std::numeric_limits<double>::quiet_NaN());
+  EXPECT_FALSE(kin.is_filled(kinematics::extended::psi) || kin.is_filled(kinematics::extended::eta));
+  EXPECT_EQ(as_vector(kin.eta_ext()), eta);
+  EXPECT_EQ(as_vector(kin.psi_ext()), psi);
+  EXPECT_EQ(psi, s.layer.interpolate_to_ext(model.get_psi()));
 }
 
 TEST(KinematicsFramework, UpdateAtAnotherTimeThanTheModelsStops) {
