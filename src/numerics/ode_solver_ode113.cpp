@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace {
@@ -235,6 +237,13 @@ std::size_t column_stride(std::size_t n) {
 }
 
 }  // namespace
+
+ode_solver_ode113::zeroed_doubles::zeroed_doubles(std::size_t count)
+    : data_(static_cast<double*>(std::calloc(count > 0 ? count : 1, sizeof(double)))) {
+  if (!data_) throw std::bad_alloc();
+}
+
+void ode_solver_ode113::zeroed_doubles::free_deleter::operator()(double* p) const { std::free(p); }
 
 ode_solver_ode113::step_state::step_state(std::int64_t n_in)
     : n(n_in),

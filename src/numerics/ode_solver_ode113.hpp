@@ -28,6 +28,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -40,6 +41,21 @@ class ode_solver_ode113 final : public ode_solver {
   static constexpr int stiff_steps = 50;     // consecutive low-order steps that mean stiff
 
   // Everything one Adams step reads and keeps between steps.
+  // A block of doubles that reads as zeros, taken from calloc so that its
+  // pages cost resident memory only once they are written.
+  class zeroed_doubles {
+   public:
+    explicit zeroed_doubles(std::size_t count);
+    double* data() { return data_.get(); }
+    const double* data() const { return data_.get(); }
+
+   private:
+    struct free_deleter {
+      void operator()(double* p) const;
+    };
+    std::unique_ptr<double[], free_deleter> data_;
+  };
+
   struct step_state {
     explicit step_state(std::int64_t n);
 
@@ -64,7 +80,12 @@ class ode_solver_ode113 final : public ode_solver {
     // so that consecutive columns start 256 bytes apart modulo 4 KiB; the
     // columns a pass walks side by side then fall into different cache sets.
     std::size_t stride;
-    std::vector<double> phi;  // modified divided differences, 16 columns of n
+    // Modified divided differences, 16 columns of n, zero to begin with. The
+    // method reaches column k + 2 at order k and the last two columns only
+    // with rounding compensation, so the block comes from calloc: the
+    // columns it never writes stay pages the system has not handed out
+    // (a run whose order stays low holds only the columns it uses).
+    zeroed_doubles phi;
     std::vector<double> p;    // predicted solution
     std::vector<double> yp;   // derivative work; f(x, y) after an accepted step
 
