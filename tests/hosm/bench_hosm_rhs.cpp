@@ -2,7 +2,8 @@
 // bathymetry, against the bare FFTW transforms it needs, measured in the
 // same run: the "ratio" counter is rhs time over the
 // time of those transforms executed directly on FFTW plans of the same sizes
-// (the goal is at most 1.5).
+// (the goal is at most 1.3 at M = 3, in 1-D on 4096 points and in 2-D on
+// 256 x 256).
 //
 //   build/tests/bench_hosm_rhs [--benchmark_filter=...]
 
