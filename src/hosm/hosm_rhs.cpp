@@ -239,7 +239,7 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module
   scratch_layout sizing;
   for_each_buffer([&](auto& b) { sizing.take<std::remove_pointer_t<decltype(b.p)>>(b.n); });
   fft_.scratch().reserve(sizing.size());
-  fft_.scratch().claim(this);
+  fft_.scratch().claim(scratch_user_);
   bind_workspace();
 }
 

@@ -79,11 +79,10 @@ class hosm_rhs {
   // the largest M a call may ask for (the model's order).
   hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module_state state, std::int32_t order,
            const hosm_rhs_settings& settings);
-  // The workspace lives in the layer's scratch area, which the object gives
-  // up when it goes; it is neither copied nor moved.
+  // The workspace lives in the layer's scratch area under this object's
+  // user number: it is neither copied nor moved.
   hosm_rhs(const hosm_rhs&) = delete;
   hosm_rhs& operator=(const hosm_rhs&) = delete;
-  ~hosm_rhs() { fft_.scratch().release(this); }
 
   // Time derivatives at time t. eta and psi are (nx, ny) fields on the
   // simulation grid; eta_t and psi_t are overwritten. 1 <= M <= order.
@@ -157,6 +156,7 @@ class hosm_rhs {
                         std::span<double> eta_t, std::span<double> psi_t);
 
   fft_layer& fft_;
+  const shared_scratch::user scratch_user_ = shared_scratch::new_user();
   hosm_module_state state_;
   hosm_breaking breaking_;
   hosm_vardepth vardepth_;
@@ -232,7 +232,7 @@ class hosm_rhs {
   // Claims the scratch area before the workspace is used; when another
   // component has worked there since, lays the workspace out again.
   void claim_workspace() {
-    if (!fft_.scratch().claim(this)) bind_workspace();
+    if (!fft_.scratch().claim(scratch_user_)) bind_workspace();
   }
   // Places the buffers in the area and restores what a call relies on
   // finding there: the padding's zeros in the padded spectra of eta and psi.

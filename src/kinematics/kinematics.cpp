@@ -32,14 +32,14 @@ void kinematics::reserve_extended() const {
 }
 
 void kinematics::claim_scratch() const {
-  if (fft_.scratch().claim(this)) return;
+  if (fft_.scratch().claim(scratch_user_)) return;
   lay_out(true);
   filled_ = filled_ & own_caches;
 }
 
 void kinematics::rebind_scratch() const {
   fft_.scratch().reserve(lay_out(false));
-  fft_.scratch().claim(this);
+  fft_.scratch().claim(scratch_user_);
   lay_out(true);
   filled_ = filled_ & own_caches;
 }

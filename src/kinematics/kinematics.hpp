@@ -64,7 +64,7 @@ class kinematics {
   // layer's scratch area).
   static constexpr extended own_caches = extended::linear_eta | extended::linear_w;
 
-  virtual ~kinematics() { fft_.scratch().release(this); }
+  virtual ~kinematics() = default;
 
   // Records t and empties every cache. t must equal the model's time
   // exactly; otherwise it throws a run_error (an error stop).
@@ -138,7 +138,7 @@ class kinematics {
   // Whether every extended cache of f holds its field of this update (the
   // caches in the scratch area only while the object keeps the area).
   bool is_filled(extended f) const {
-    const extended held = fft_.scratch().held_by(this) ? filled_ : filled_ & own_caches;
+    const extended held = fft_.scratch().held_by(scratch_user_) ? filled_ : filled_ & own_caches;
     return (held & f) == f;
   }
 
@@ -269,6 +269,7 @@ class kinematics {
   mutable transfer_workspace work_;
   const wave_model& model_;
   fft_layer& fft_;
+  const shared_scratch::user scratch_user_ = shared_scratch::new_user();
   mutable bool has_extended_ = false;
   mutable extended_caches ext_;
   mutable extended filled_ = extended::none;

@@ -11,14 +11,16 @@
 // The claim says whether the component held it last: if so its arrays still
 // hold what it left there; if not, another component has worked there since
 // (or the area has grown and moved) and it lays its arrays out afresh.
-// Growing invalidates every view into the area. A component releases the
-// area when it is destroyed, so that a new object at the same address never
-// takes the old one's arrays for its own.
+// Growing invalidates every view into the area. Users are told apart by a
+// number each takes once (new_user), never reused, so an object made where
+// another was never takes the old one's arrays for its own, and an object
+// need not touch the area when it goes (the layer may be gone already).
 //
 // Not reentrant, like the layer that owns it.
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 
@@ -30,13 +32,17 @@ class shared_scratch {
   shared_scratch(const shared_scratch&) = delete;
   shared_scratch& operator=(const shared_scratch&) = delete;
   shared_scratch(shared_scratch&& o) noexcept
-      : memory_(std::move(o.memory_)), bytes_(std::exchange(o.bytes_, 0)), holder_(std::exchange(o.holder_, nullptr)) {}
+      : memory_(std::move(o.memory_)), bytes_(std::exchange(o.bytes_, 0)), holder_(std::exchange(o.holder_, 0)) {}
   shared_scratch& operator=(shared_scratch&& o) noexcept {
     memory_ = std::move(o.memory_);
     bytes_ = std::exchange(o.bytes_, 0);
-    holder_ = std::exchange(o.holder_, nullptr);
+    holder_ = std::exchange(o.holder_, 0);
     return *this;
   }
+
+  // A user's number: 1, 2, ... in the order of the calls (0 is nobody).
+  using user = std::uint64_t;
+  static user new_user() { return ++last_user_; }
 
   // Makes the area at least `bytes` large. Growing discards its contents
   // and every claim; a smaller request changes nothing.
@@ -44,23 +50,18 @@ class shared_scratch {
     if (bytes <= bytes_) return;
     memory_ = fftw_array<double>((bytes + sizeof(double) - 1) / sizeof(double));
     bytes_ = memory_.size() * sizeof(double);
-    holder_ = nullptr;
+    holder_ = 0;
   }
 
   // Hands the area to `user`: true when user held it last (its contents are
   // as user left them), false when user must lay its arrays out again.
-  bool claim(const void* user) {
-    if (holder_ == user) return true;
-    holder_ = user;
+  bool claim(user u) {
+    if (holder_ == u) return true;
+    holder_ = u;
     return false;
   }
 
-  bool held_by(const void* user) const { return holder_ == user; }
-
-  // Gives the area up when `user` holds it (a destructor's call).
-  void release(const void* user) {
-    if (holder_ == user) holder_ = nullptr;
-  }
+  bool held_by(user u) const { return holder_ == u; }
 
   std::byte* data() const { return reinterpret_cast<std::byte*>(memory_.data()); }
   std::size_t size() const { return bytes_; }
@@ -68,7 +69,8 @@ class shared_scratch {
  private:
   fftw_array<double> memory_{0};
   std::size_t bytes_ = 0;
-  const void* holder_ = nullptr;
+  user holder_ = 0;
+  static inline user last_user_ = 0;
 };
 
 // Lays arrays out one after the other in a shared_scratch, each starting on

@@ -388,14 +388,14 @@ TEST_F(config_guard, DerivativesDoNotDependOnWhatOthersLeftInTheScratchArea) {
     rhs_result after = before;
     f.rhs(0.0, eta, psi, before.eta_t, before.psi_t, r.M);
 
-    int stranger = 0;
+    const shared_scratch::user stranger = shared_scratch::new_user();
     shared_scratch& area = layer.scratch();
-    ASSERT_FALSE(area.claim(&stranger));
+    ASSERT_FALSE(area.claim(stranger));
     auto* values = reinterpret_cast<double*>(area.data());
     std::fill(values, values + area.size() / sizeof(double), std::numeric_limits<double>::quiet_NaN());
     f.rhs(0.0, eta, psi, after.eta_t, after.psi_t, r.M);
     EXPECT_EQ(after.eta_t, before.eta_t);
     EXPECT_EQ(after.psi_t, before.psi_t);
-    EXPECT_TRUE(area.held_by(&f));
+    EXPECT_FALSE(area.held_by(stranger));  // the call took the area back
   }
 }

@@ -220,9 +220,9 @@ TEST(KinematicsFramework, ExtendedCachesAreFilledAgainAfterAnotherUserOfTheScrat
   const std::vector<double> eta = as_vector(kin.eta_ext());
   ASSERT_TRUE(kin.is_filled(kinematics::extended::psi | kinematics::extended::eta));
 
-  int stranger = 0;
+  const shared_scratch::user stranger = shared_scratch::new_user();
   shared_scratch& area = s.layer.scratch();
-  ASSERT_FALSE(area.claim(&stranger));
+  ASSERT_FALSE(area.claim(stranger));
   auto* values = reinterpret_cast<double*>(area.data());
   std::fill(values, values + area.size() / sizeof(double), std::numeric_limits<double>::quiet_NaN());
   EXPECT_FALSE(kin.is_filled(kinematics::extended::psi) || kin.is_filled(kinematics::extended::eta));

@@ -12,33 +12,39 @@
 
 TEST(SharedScratch, ClaimsTellWhetherTheUserHeldTheAreaLast) {
   shared_scratch area;
-  int a = 0, b = 0;
+  const shared_scratch::user a = shared_scratch::new_user(), b = shared_scratch::new_user();
   area.reserve(1000);
-  EXPECT_FALSE(area.claim(&a));  // nobody held it
-  EXPECT_TRUE(area.claim(&a));
-  EXPECT_TRUE(area.held_by(&a));
-  EXPECT_FALSE(area.claim(&b));  // b takes it over
-  EXPECT_FALSE(area.held_by(&a));
-  EXPECT_FALSE(area.claim(&a));  // and a must lay its arrays out again
-  EXPECT_TRUE(area.claim(&a));
+  EXPECT_FALSE(area.claim(a));  // nobody held it
+  EXPECT_TRUE(area.claim(a));
+  EXPECT_TRUE(area.held_by(a));
+  EXPECT_FALSE(area.claim(b));  // b takes it over
+  EXPECT_FALSE(area.held_by(a));
+  EXPECT_FALSE(area.claim(a));  // and a must lay its arrays out again
+  EXPECT_TRUE(area.claim(a));
 
   // Growing moves the area: no claim survives it; a request that fits
   // changes nothing.
   std::byte* before = area.data();
   area.reserve(500);
   EXPECT_EQ(area.data(), before);
-  EXPECT_TRUE(area.claim(&a));
+  EXPECT_TRUE(area.claim(a));
   area.reserve(100000);
   EXPECT_GE(area.size(), 100000u);
-  EXPECT_FALSE(area.held_by(&a));
-  EXPECT_FALSE(area.claim(&a));
+  EXPECT_FALSE(area.held_by(a));
+  EXPECT_FALSE(area.claim(a));
+}
 
-  // Release gives the area up only for its holder: an object that is gone
-  // leaves no claim that a new one at its address could inherit.
-  area.release(&b);
-  EXPECT_TRUE(area.held_by(&a));
-  area.release(&a);
-  EXPECT_FALSE(area.claim(&a));
+TEST(SharedScratch, EveryUserNumberIsNew) {
+  // An object made where a gone one was gets another number, so it never
+  // finds the area "held" with the old object's arrays in it.
+  const shared_scratch::user first = shared_scratch::new_user();
+  const shared_scratch::user second = shared_scratch::new_user();
+  EXPECT_NE(first, 0u);
+  EXPECT_GT(second, first);
+  shared_scratch area;
+  area.reserve(64);
+  EXPECT_FALSE(area.held_by(first));
+  EXPECT_FALSE(area.claim(second));
 }
 
 TEST(SharedScratch, LayoutAlignsEveryArrayAndSizesWhatItPlaces) {
@@ -70,8 +76,8 @@ TEST(SharedScratch, EachLayerHasItsOwnArea) {
   fft_layer one(16, 1, 32, 1), two(16, 1, 32, 1);
   one.scratch().reserve(64);
   two.scratch().reserve(64);
-  int user = 0;
-  EXPECT_FALSE(one.scratch().claim(&user));
-  EXPECT_FALSE(two.scratch().claim(&user));
+  const shared_scratch::user user = shared_scratch::new_user();
+  EXPECT_FALSE(one.scratch().claim(user));
+  EXPECT_FALSE(two.scratch().claim(user));
   EXPECT_NE(one.scratch().data(), two.scratch().data());
 }
