@@ -44,7 +44,7 @@ cmake -S . -B "$build" $flags >/dev/null
 cmake --build "$build" -j4 --target KEPLI >/dev/null
 
 checker="$root/$build/swd_check"
-c++ -std=c++20 -O2 -I "$root/tests" -o "$checker" "$root/scripts/robustness/swd_check.cpp"
+c++ -std=c++20 -O2 -I "$root/tests" -I "$root/src" -o "$checker" "$root/scripts/robustness/swd_check.cpp"
 
 # The sanitizers report, and exit with a status of their own, on the first
 # fault; leaks of a process that ends through exit() are not faults here.
