@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "hosm/taylor_sums.hpp"
@@ -236,16 +235,17 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module
   // need not read arrays as large as the spectrum.
   kx_rows_ = wavenumber_rows(state_.hosm_kx, nxh_e);
   ky_rows_ = wavenumber_rows(state_.hosm_ky, nxh_e);
+  // The area's size: the buffers laid out without an area (the claim that
+  // follows places them in it).
   scratch_layout sizing;
-  for_each_buffer([&](auto& b) { sizing.take<std::remove_pointer_t<decltype(b.p)>>(b.n); });
+  for_each_buffer([&](auto& b) { b.place(sizing); });
   fft_.scratch().reserve(sizing.size());
-  fft_.scratch().claim(scratch_user_);
-  bind_workspace();
+  claim_workspace();
 }
 
 void hosm_rhs::bind_workspace() {
   scratch_layout area(fft_.scratch().data());
-  for_each_buffer([&](auto& b) { b.p = area.take<std::remove_pointer_t<decltype(b.p)>>(b.n).data(); });
+  for_each_buffer([&](auto& b) { b.place(area); });
   // The padded spectra of eta and psi keep the padding's zeros while the
   // object holds the area; each call writes only the runs.
   std::fill_n(ws_.etah_ext.data(), ws_.etah_ext.size(), complex{});

@@ -200,6 +200,7 @@ class hosm_rhs {
     T* p = nullptr;
     std::size_t n = 0;
     void resize(std::size_t count) { n = count; }
+    void place(scratch_layout& area) { p = area.take<T>(n).data(); }
     T* data() const { return p; }
     T& operator[](std::size_t i) const { return p[i]; }
     std::size_t size() const { return n; }

@@ -39,9 +39,9 @@ void kinematics::claim_scratch() const {
 
 void kinematics::rebind_scratch() const {
   fft_.scratch().reserve(lay_out(false));
-  fft_.scratch().claim(scratch_user_);
-  lay_out(true);
-  filled_ = filled_ & own_caches;
+  // A new layout is laid out afresh even where the area stayed put.
+  fft_.scratch().drop_claim();
+  claim_scratch();
 }
 
 std::size_t kinematics::lay_out(bool assign) const {

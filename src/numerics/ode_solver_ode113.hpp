@@ -40,7 +40,6 @@ class ode_solver_ode113 final : public ode_solver {
   static constexpr int max_steps = 500000;   // steps per call before outcome 4
   static constexpr int stiff_steps = 50;     // consecutive low-order steps that mean stiff
 
-  // Everything one Adams step reads and keeps between steps.
   // A block of doubles that reads as zeros, taken from calloc so that its
   // pages cost resident memory only once they are written.
   class zeroed_doubles {
@@ -56,6 +55,7 @@ class ode_solver_ode113 final : public ode_solver {
     std::unique_ptr<double[], free_deleter> data_;
   };
 
+  // Everything one Adams step reads and keeps between steps.
   struct step_state {
     explicit step_state(std::int64_t n);
 

@@ -18,7 +18,6 @@
 //
 // Not reentrant, like the layer that owns it.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -50,7 +49,7 @@ class shared_scratch {
     if (bytes <= bytes_) return;
     memory_ = fftw_array<double>((bytes + sizeof(double) - 1) / sizeof(double));
     bytes_ = memory_.size() * sizeof(double);
-    holder_ = 0;
+    drop_claim();
   }
 
   // Hands the area to `user`: true when user held it last (its contents are
@@ -62,6 +61,10 @@ class shared_scratch {
   }
 
   bool held_by(user u) const { return holder_ == u; }
+
+  // Leaves the area held by nobody, so that the next claim of any user lays
+  // its arrays out afresh (a user whose own layout changed).
+  void drop_claim() { holder_ = 0; }
 
   std::byte* data() const { return reinterpret_cast<std::byte*>(memory_.data()); }
   std::size_t size() const { return bytes_; }

@@ -32,6 +32,11 @@ TEST(SharedScratch, ClaimsTellWhetherTheUserHeldTheAreaLast) {
   EXPECT_GE(area.size(), 100000u);
   EXPECT_FALSE(area.held_by(a));
   EXPECT_FALSE(area.claim(a));
+
+  // Dropping the claim makes the holder lay its arrays out again too.
+  area.drop_claim();
+  EXPECT_FALSE(area.held_by(a));
+  EXPECT_FALSE(area.claim(a));
 }
 
 TEST(SharedScratch, EveryUserNumberIsNew) {
