@@ -2,6 +2,8 @@
 // the ones before it. The writers come last, so an earlier failure leaves no
 // wave-data file behind.
 
+#include <malloc.h>
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -254,6 +256,20 @@ void open_writers(run_objects& run) {
   }
 }
 
+namespace {
+
+// The set-up's temporaries (the initial condition's fields, the grids'
+// wavenumber arrays, the planner's work) are freed by now, but the heap keeps
+// much of that memory for reuse, which the time loop never asks for; the
+// system gets it back, so the run's resident memory is what it works with.
+void return_freed_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 void run_setup(run_objects& run) {
   refuse_input_as_wave_data(run);
   check_stop_signal();
@@ -269,4 +285,5 @@ void run_setup(run_objects& run) {
   check_stop_signal();
   set_up_series(run);
   open_writers(run);
+  return_freed_memory();
 }

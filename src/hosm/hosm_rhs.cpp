@@ -230,11 +230,15 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module
   std::vector<complex> by_runs(nh_ext_);
   if (runs) pad_by_runs(named.data(), by_runs.data(), true);
   if (!runs || std::memcmp(by_runs.data(), padded.data(), nh_ext_ * sizeof(complex)) != 0) pad_runs_.clear();
-  // The slopes' wavenumbers row by row: kx is the same in every row and ky
-  // one value a row on the grids of make_hosm_module_state, so their passes
-  // need not read arrays as large as the spectrum.
   kx_rows_ = wavenumber_rows(state_.hosm_kx, nxh_e);
   ky_rows_ = wavenumber_rows(state_.hosm_ky, nxh_e);
+  // Two-dimensional grids carry no breaking model, influx or bathymetry:
+  // after the multipliers and tables above nothing reads the wavenumber
+  // arrays of the module state, which go (4 arrays as large as the extended
+  // half spectrum).
+  if (ndim_ == 2 && !state_.hosm_use_influx && state_.hosm_vardepth == 0)
+    for (std::vector<double>* k : {&state_.hosm_k_abs, &state_.hosm_tanh_kh, &state_.hosm_kx, &state_.hosm_ky})
+      std::vector<double>().swap(*k);
   // The area's size: the buffers laid out without an area (the claim that
   // follows places them in it).
   scratch_layout sizing;
@@ -252,19 +256,24 @@ void hosm_rhs::bind_workspace() {
   std::fill_n(ws_.psih_ext.data(), ws_.psih_ext.size(), complex{});
 }
 
-std::vector<hosm_rhs::wavenumber_row> hosm_rhs::wavenumber_rows(const std::vector<double>& k,
-                                                                 std::size_t row_length) {
+hosm_rhs::wavenumber_table hosm_rhs::wavenumber_rows(const std::vector<double>& k, std::size_t row_length) {
   auto same = [](const double* a, const double* b, std::size_t n) {
     return std::memcmp(a, b, n * sizeof(double)) == 0;
   };
-  std::vector<wavenumber_row> rows(k.size() / row_length);
-  for (std::size_t q = 0; q < rows.size(); ++q) {
+  wavenumber_table t;
+  t.rows.resize(k.size() / row_length);
+  for (std::size_t q = 0; q < t.rows.size(); ++q) {
     const double* row = k.data() + q * row_length;
     bool uniform = true;
     for (std::size_t p = 1; p < row_length && uniform; ++p) uniform = same(row, row + p, 1);
-    rows[q] = {uniform || !same(row, k.data(), row_length) ? q * row_length : 0, uniform};
+    if (!uniform && q > 0 && !t.rows[0].uniform && same(row, k.data(), row_length)) {
+      t.rows[q] = {t.rows[0].start, false};
+      continue;
+    }
+    t.rows[q] = {t.values.size(), uniform};
+    t.values.insert(t.values.end(), row, row + (uniform ? 1 : row_length));
   }
-  return rows;
+  return t;
 }
 
 void hosm_rhs::pad_by_runs(const complex* A, complex* R, bool zeros) const {
@@ -302,26 +311,27 @@ double hosm_rhs::ramp_factor(double t, double ta, std::int32_t na) {
   return 1.0 - std::exp(-integer_power(at / ta, na));
 }
 
-void hosm_rhs::derivative(std::span<const complex> spectrum, const std::vector<double>& k,
-                          const std::vector<wavenumber_row>& rows, std::span<double> out) {
+void hosm_rhs::derivative(std::span<const complex> spectrum, const wavenumber_table& k, std::span<double> out) {
   const complex* in = spectrum.data();
   complex* spec = ws_.spec.data();
-  const std::size_t row_length = nh_ext_ / rows.size();
+  const std::size_t row_length = nh_ext_ / k.rows.size();
   padded_pass<false>(
       padded_row_filled_, row_length,
       [&](std::size_t q, std::size_t i, std::size_t n) {
-        const wavenumber_row& r = rows[q];
+        const wavenumber_row& r = k.rows[q];
+        const double* kr = k.values.data() + r.start;
         if (r.uniform)
-          derivative_spectrum_uniform(k[r.start], in + i, spec + i, n);
+          derivative_spectrum_uniform(*kr, in + i, spec + i, n);
         else
-          derivative_spectrum(k.data() + r.start + (i - q * row_length), in + i, spec + i, n);
+          derivative_spectrum(kr + (i - q * row_length), in + i, spec + i, n);
       },
       [&](std::size_t q, std::size_t i, std::size_t n) {
-        const wavenumber_row& r = rows[q];
+        const wavenumber_row& r = k.rows[q];
+        const double* kr = k.values.data() + r.start;
         if (r.uniform)
-          derivative_zero_spectrum_uniform(k[r.start], spec + i, n);
+          derivative_zero_spectrum_uniform(*kr, spec + i, n);
         else
-          derivative_zero_spectrum(k.data() + r.start + (i - q * row_length), spec + i, n);
+          derivative_zero_spectrum(kr + (i - q * row_length), spec + i, n);
       });
   fft_.backward_ext_destroying(ws_.spec, out);
 }
@@ -534,8 +544,8 @@ void hosm_rhs::rhs_core_1d(std::span<const double> eta_ext, std::span<const comp
     std::fill(n_psi.begin(), n_psi.end(), 0.0);
     return;
   }
-  derivative(etah_ext, state_.hosm_kx, kx_rows_, eta_x);
-  derivative(psih_ext, state_.hosm_kx, kx_rows_, psi_x);
+  derivative(etah_ext, kx_rows_, eta_x);
+  derivative(psih_ext, kx_rows_, psi_x);
   nonlinear_terms(w_order, M, eta_x, psi_x, {}, {}, n_eta, n_psi, eta_ext, last_sums_later);
 }
 
@@ -550,10 +560,10 @@ void hosm_rhs::rhs_core_2d(std::span<const double> eta_ext, std::span<const comp
     std::fill(n_psi.begin(), n_psi.end(), 0.0);
     return;
   }
-  derivative(etah_ext, state_.hosm_kx, kx_rows_, ws_.eta_x);
-  derivative(psih_ext, state_.hosm_kx, kx_rows_, ws_.psi_x);
-  derivative(etah_ext, state_.hosm_ky, ky_rows_, ws_.eta_y);
-  derivative(psih_ext, state_.hosm_ky, ky_rows_, ws_.psi_y);
+  derivative(etah_ext, kx_rows_, ws_.eta_x);
+  derivative(psih_ext, kx_rows_, ws_.psi_x);
+  derivative(etah_ext, ky_rows_, ws_.eta_y);
+  derivative(psih_ext, ky_rows_, ws_.psi_y);
   nonlinear_terms(w_order, M, ws_.eta_x, ws_.psi_x, ws_.eta_y, ws_.psi_y, n_eta, n_psi, eta_ext,
                   last_sums_later);
 }
@@ -564,8 +574,8 @@ void hosm_rhs::add_breaking_terms(double t, std::int32_t model, std::int32_t M) 
   double* n_p = n_psi().data();
   if (M < 2) {
     // The order-1 core forms no slopes; the breaking models need them.
-    derivative(ws_.etah_ext, state_.hosm_kx, kx_rows_, ws_.eta_x);
-    derivative(ws_.psih_ext, state_.hosm_kx, kx_rows_, ws_.psi_x);
+    derivative(ws_.etah_ext, kx_rows_, ws_.eta_x);
+    derivative(ws_.psih_ext, kx_rows_, ws_.psi_x);
   }
   if (model == 4) {
     // d eta/dt before any weighting; the term enters the psi equation only.

@@ -118,7 +118,6 @@ class hosm_rhs {
   // the first or last sample's value before or after them.
   static double influx_source(double t, std::span<const double> time, std::span<const double> signal);
 
-  const hosm_module_state& state() const { return state_; }
   // Breaking models 4 and 5 with the state of model 5 (one-dimensional grids).
   hosm_breaking& breaking() { return breaking_; }
   // The transforms between the two grids this object works with.
@@ -127,18 +126,24 @@ class hosm_rhs {
   std::size_t ext_half_size() const { return nh_ext_; }
 
  private:
-  // A wavenumber array row by row: row q's values start at entry start (row
-  // 0's when they are the same) or, when uniform, are that one value.
+  // A wavenumber array of the extended half spectrum kept row by row: row
+  // q's values start at entry start of values (row 0's when they are the
+  // same) or, when uniform, are that one value. kx is the same in every row
+  // and ky one value a row on the grids of make_hosm_module_state, so the
+  // slopes' passes read arrays of one row and one value a row instead of
+  // two arrays as large as the spectrum.
   struct wavenumber_row {
     std::size_t start;
     bool uniform;
   };
-  static std::vector<wavenumber_row> wavenumber_rows(const std::vector<double>& k,
-                                                     std::size_t row_length);
-  std::vector<wavenumber_row> kx_rows_, ky_rows_;
-  // The field of i k times a padded extended spectrum (rows: those of k).
-  void derivative(std::span<const complex> spectrum, const std::vector<double>& k,
-                  const std::vector<wavenumber_row>& rows, std::span<double> out);
+  struct wavenumber_table {
+    std::vector<double> values;
+    std::vector<wavenumber_row> rows;
+  };
+  static wavenumber_table wavenumber_rows(const std::vector<double>& k, std::size_t row_length);
+  wavenumber_table kx_rows_, ky_rows_;
+  // The field of i k times a padded extended spectrum, k by rows.
+  void derivative(std::span<const complex> spectrum, const wavenumber_table& k, std::span<double> out);
   // vertical_velocity, on a padded psih_ext when padded; without last_sums
   // the last order's Taylor sums are left to nonlinear_terms (its derivative
   // fields in d_fields_).

@@ -197,9 +197,9 @@ fft_layer::fft_layer(std::int64_t nx, std::int64_t ny, std::int64_t nx_ext, std:
     g->nxh = g->nx / 2 + 1;
     g->nyh = g->ny / 2 + 1;
     g->npts = g->nx * g->ny;
-    g->real = fftw_array<double>(static_cast<std::size_t>(g->npts));
-    g->half = fftw_array<complex>(static_cast<std::size_t>(g->nxh * g->ny));
-    if (g->ny > 1) g->yhalf = fftw_array<complex>(static_cast<std::size_t>(g->nx * g->nyh));
+    g->real = page_array<double>(static_cast<std::size_t>(g->npts));
+    g->half = page_array<complex>(static_cast<std::size_t>(g->nxh * g->ny));
+    if (g->ny > 1) g->yhalf = page_array<complex>(static_cast<std::size_t>(g->nx * g->nyh));
   }
   make_plans(sim_, sim_.ny > 1);
   make_plans(ext_, ext_.ny > 1);

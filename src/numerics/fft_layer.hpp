@@ -38,6 +38,7 @@
 
 #include "numerics/complex.hpp"
 #include "numerics/fftw_handles.hpp"
+#include "numerics/page_area.hpp"
 #include "numerics/shared_scratch.hpp"
 
 struct fft_sizes {
@@ -149,9 +150,9 @@ class fft_layer {
   // The real and half-spectrum sides of one grid with its plans.
   struct grid_plans {
     std::int64_t nx = 0, ny = 0, nxh = 0, nyh = 0, npts = 0;
-    fftw_array<double> real;      // (nx, ny)
-    fftw_array<complex> half;     // (nxh, ny): also the spectra along x
-    fftw_array<complex> yhalf;    // (nx, nyh): spectra along y (2-D only)
+    page_array<double> real;      // (nx, ny)
+    page_array<complex> half;     // (nxh, ny): also the spectra along x
+    page_array<complex> yhalf;    // (nx, nyh): spectra along y (2-D only)
     fftw_plan_owner forward, backward;
     fftw_plan_owner forward_x, forward_y, backward_x, backward_y;  // 2-D only
   };

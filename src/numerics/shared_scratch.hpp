@@ -23,7 +23,7 @@
 #include <span>
 #include <utility>
 
-#include "numerics/fftw_handles.hpp"
+#include "numerics/page_area.hpp"
 
 class shared_scratch {
  public:
@@ -47,8 +47,8 @@ class shared_scratch {
   // and every claim; a smaller request changes nothing.
   void reserve(std::size_t bytes) {
     if (bytes <= bytes_) return;
-    memory_ = fftw_array<double>((bytes + sizeof(double) - 1) / sizeof(double));
-    bytes_ = memory_.size() * sizeof(double);
+    memory_ = page_area(bytes);
+    bytes_ = memory_.size();
     drop_claim();
   }
 
@@ -66,11 +66,11 @@ class shared_scratch {
   // its arrays out afresh (a user whose own layout changed).
   void drop_claim() { holder_ = 0; }
 
-  std::byte* data() const { return reinterpret_cast<std::byte*>(memory_.data()); }
+  std::byte* data() const { return memory_.data(); }
   std::size_t size() const { return bytes_; }
 
  private:
-  fftw_array<double> memory_{0};
+  page_area memory_;
   std::size_t bytes_ = 0;
   user holder_ = 0;
   static inline user last_user_ = 0;
