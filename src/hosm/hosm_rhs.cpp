@@ -22,13 +22,34 @@ KEPLI_HOSM_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const c
   }
 }
 
+// scale_spectrum of a spectrum that an unscaled forward transform left, so
+// still to be divided by the point count (by a product with its reciprocal
+// s, or a division by it, as ByReciprocal says): out = g * (in scaled), each
+// part the same two IEEE operations as the scaled transform's division
+// followed by scale_spectrum, without a pass of its own for the division.
+template <bool ByReciprocal>
+KEPLI_HOSM_VECTOR_CLONES void scale_unscaled_spectrum(const double* __restrict g, const complex* in, complex* out,
+                                                      std::size_t count, double s) {
+  const double* __restrict a = reinterpret_cast<const double*>(in);
+  double* __restrict b = reinterpret_cast<double*>(out);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double re = ByReciprocal ? a[2 * i] * s : a[2 * i] / s;
+    const double im = ByReciprocal ? a[2 * i + 1] * s : a[2 * i + 1] / s;
+    b[2 * i] = g[i] * re;
+    b[2 * i + 1] = g[i] * im;
+  }
+}
+
 // The same in place.
-KEPLI_HOSM_VECTOR_CLONES void scale_spectrum_in_place(const double* __restrict g, complex* in_out,
-                                                      std::size_t count) {
+template <bool ByReciprocal>
+KEPLI_HOSM_VECTOR_CLONES void scale_unscaled_spectrum_in_place(const double* __restrict g, complex* in_out,
+                                                               std::size_t count, double s) {
   double* __restrict b = reinterpret_cast<double*>(in_out);
   for (std::size_t i = 0; i < count; ++i) {
-    b[2 * i] = g[i] * b[2 * i];
-    b[2 * i + 1] = g[i] * b[2 * i + 1];
+    const double re = ByReciprocal ? b[2 * i] * s : b[2 * i] / s;
+    const double im = ByReciprocal ? b[2 * i + 1] * s : b[2 * i + 1] / s;
+    b[2 * i] = g[i] * re;
+    b[2 * i + 1] = g[i] * im;
   }
 }
 
@@ -136,7 +157,8 @@ hosm_rhs::hosm_rhs(const grid& sim, const grid& ext, fft_layer& fft, hosm_module
       n_(std::size_t(sim.n)),
       nh_(std::size_t(sim.nxh * sim.ny)),
       n_ext_(std::size_t(ext.n)),
-      nh_ext_(std::size_t(ext.nxh * ext.ny)) {
+      nh_ext_(std::size_t(ext.nxh * ext.ny)),
+      scaling_(fft.ext_scaling()) {
   // |k|^n by repeated multiplication, times tanh(|k| h) for odd n.
   dz_.resize(std::size_t(order_));
   std::vector<double> kn = state_.hosm_k_abs;
@@ -357,15 +379,28 @@ void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std:
       const double* g = dz_[std::size_t(n - 1)].data();
       const complex* src =
           src_order == 1 ? psih_ext.data() : ws_.phih.data() + std::size_t(src_order - 2) * nhe;
-      if (src_order > 1 && src_order == M)
-        scale_spectrum_in_place(g, spec, nhe);  // the last potential, in spec
-      else if (padded && src_order == 1)
+      // The potentials of orders 2 and up are kept as their unscaled
+      // forward transforms: the division by the point count comes with
+      // their multipliers.
+      const double s = scaling_.factor;
+      if (src_order > 1 && src_order == M) {  // the last potential, in spec
+        if (scaling_.by_reciprocal)
+          scale_unscaled_spectrum_in_place<true>(g, spec, nhe, s);
+        else
+          scale_unscaled_spectrum_in_place<false>(g, spec, nhe, s);
+      } else if (src_order > 1) {
+        if (scaling_.by_reciprocal)
+          scale_unscaled_spectrum<true>(g, src, spec, nhe, s);
+        else
+          scale_unscaled_spectrum<false>(g, src, spec, nhe, s);
+      } else if (padded) {
         padded_pass<true>(
             padded_row_filled_, nhe / padded_row_filled_.size(),
             [&](std::size_t, std::size_t i, std::size_t c) { scale_spectrum(g + i, src + i, spec + i, c); },
             [&](std::size_t, std::size_t i, std::size_t c) { scale_zero_spectrum(g + i, spec + i, c); });
-      else
+      } else {
         scale_spectrum(g, src, spec, nhe);
+      }
       double* out = n == 1 ? w : ws_.d.data() + std::size_t(n - 2) * ne;
       d_fields_[std::size_t(n - 1)] = out;
       fft_.backward_ext_destroying(ws_.spec, std::span<double>(out, ne));
@@ -383,7 +418,7 @@ void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std:
     double* next = ws_.d.data() + std::size_t(m - 1) * ne;
     taylor_sums(m, ne, eta_ext.data(), d_fields_.data(), inv_fact_.data(), w, next);
     complex* next_h = m + 1 == M ? spec : ws_.phih.data() + std::size_t(m - 1) * nhe;
-    fft_.forward_ext(std::span<const double>(next, ne), std::span<complex>(next_h, nhe));
+    fft_.forward_ext_unscaled(std::span<const double>(next, ne), std::span<complex>(next_h, nhe));
   }
 }
 

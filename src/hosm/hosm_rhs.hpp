@@ -172,6 +172,7 @@ class hosm_rhs {
   std::int32_t breaking_model_;  // 4, 5 or 0 for none
   std::size_t n_, nh_;          // simulation grid: points, half-spectrum entries
   std::size_t n_ext_, nh_ext_;  // extended grid
+  fft_layer::point_count_scaling scaling_;  // of the extended grid's forward transforms
   // Vertical-derivative multipliers of the extended half spectrum, n = 1..order:
   // |k|^n tanh(|k| h) for odd n, |k|^n for even n.
   std::vector<std::vector<double>> dz_;

@@ -243,6 +243,21 @@ void fft_layer::forward_ext(std::span<const double> f, std::span<complex> F) {
   run_r2c_scaled(ext_.forward, ext_.real.data(), ext_.half.data(), f, F, ext_.npts);
 }
 
+void fft_layer::forward_ext_unscaled(std::span<const double> f, std::span<complex> F) {
+  check_size("fft_forward_ext", "argument", f.size(), ext_.npts);
+  check_size("fft_forward_ext", "result", F.size(), ext_.nxh * ext_.ny);
+  const bool direct = plan_aligned(F.data()) && !overlaps(f, F);
+  run_r2c(ext_.forward, ext_.real.data(), direct ? F.data() : ext_.half.data(), f);
+  if (!direct) std::memcpy(F.data(), ext_.half.data(), F.size_bytes());
+}
+
+fft_layer::point_count_scaling fft_layer::ext_scaling() const {
+  // As scaled_copy scales.
+  const double d = static_cast<double>(ext_.npts);
+  if (is_power_of_two(ext_.npts)) return {true, 1.0 / d};
+  return {false, d};
+}
+
 void fft_layer::backward(std::span<const complex> F, std::span<double> f) {
   check_size("fft_backward", "argument", F.size(), sim_.nxh * sim_.ny);
   check_size("fft_backward", "result", f.size(), sim_.npts);

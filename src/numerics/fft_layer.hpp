@@ -74,6 +74,18 @@ class fft_layer {
   std::vector<complex> forward_ext(std::span<const double> f);
   void backward_ext(std::span<const complex> F, std::span<double> f);
   std::vector<double> backward_ext(std::span<const complex> F);
+  // forward_ext without its division by the point count, for a caller that
+  // folds the division into its own pass over the spectrum: each value of F
+  // scaled as ext_scaling() says is forward_ext's value bit for bit.
+  void forward_ext_unscaled(std::span<const double> f, std::span<complex> F);
+  // How the forward transforms on the extended grid divide by the point
+  // count: a product with the reciprocal when the count is a power of two
+  // (exact), else a division.
+  struct point_count_scaling {
+    bool by_reciprocal;
+    double factor;  // the reciprocal, or the count to divide by
+  };
+  point_count_scaling ext_scaling() const;
   // As backward_ext, but F is scratch that the library may overwrite: with
   // arrays of the plans' alignment the transform runs on them directly,
   // without copying F (hot paths that build F just for the transform).
