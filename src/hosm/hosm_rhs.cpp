@@ -721,11 +721,11 @@ void hosm_rhs::rhs(double t, std::span<const double> eta, std::span<const double
     }
   }
   // Only the modes the simulation grid keeps are scaled by the point count.
-  fft_.forward_truncated(n_eta(), ws_.eta_t_h);
-  fft_.forward_truncated(n_psi(), ws_.psi_t_h);
+  fft_.forward_truncated(n_eta(), ws_.spec, ws_.eta_t_h);
+  fft_.forward_truncated(n_psi(), ws_.spec, ws_.psi_t_h);
   complex* w1_h = ws_.w1_h.data();
   if (vardepth) {
-    fft_.forward_truncated(std::span<const double>(ws_.w_order.data(), n_ext_), ws_.w1_h);
+    fft_.forward_truncated(std::span<const double>(ws_.w_order.data(), n_ext_), ws_.spec, ws_.w1_h);
   } else if (influx) {
     for (std::size_t i = 0; i < nh_; ++i) w1_h[i] = linear_w_[i] * ws_.psih[i];
   }

@@ -398,6 +398,15 @@ void fft_layer::forward_truncated(std::span<const double> f_ext, std::span<compl
   spectrum_truncate_scaled(ext_.half.data(), T.data(), s_.npts_ext);
 }
 
+void fft_layer::forward_truncated(std::span<const double> f_ext, std::span<complex> work, std::span<complex> T) {
+  check_size("fft_forward_truncated", "argument", f_ext.size(), s_.npts_ext);
+  check_size("fft_forward_truncated", "work", work.size(), s_.nxh_ext * s_.ny_ext);
+  check_size("fft_forward_truncated", "result", T.size(), s_.nxh * s_.ny);
+  complex* out = plan_aligned(work.data()) && !overlaps(f_ext, work) ? work.data() : ext_.half.data();
+  run_r2c(ext_.forward, ext_.real.data(), out, f_ext);
+  spectrum_truncate_scaled(out, T.data(), s_.npts_ext);
+}
+
 void fft_layer::backward_truncated(std::span<const complex> B, std::span<double> f) {
   check_size("fft_backward_truncated", "argument", B.size(), s_.nxh_ext * s_.ny_ext);
   check_size("fft_backward_truncated", "result", f.size(), s_.npts);

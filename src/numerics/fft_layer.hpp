@@ -116,6 +116,10 @@ class fft_layer {
   void backward_to_ext(std::span<const complex> A, std::span<double> f_ext);
   std::vector<double> backward_to_ext(std::span<const complex> A);
   void forward_truncated(std::span<const double> f_ext, std::span<complex> T);
+  // The same through the caller's extended spectrum `work` (nxh_ext, ny_ext),
+  // which it overwrites: a hot path whose own arrays are in the cache keeps
+  // the layer's work arrays out of it.
+  void forward_truncated(std::span<const double> f_ext, std::span<complex> work, std::span<complex> T);
   std::vector<complex> forward_truncated(std::span<const double> f_ext);
   void backward_truncated(std::span<const complex> B, std::span<double> f);
   std::vector<double> backward_truncated(std::span<const complex> B);

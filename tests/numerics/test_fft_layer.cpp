@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstring>
 #include <map>
 #include <type_traits>
@@ -175,6 +177,45 @@ TEST(FftLayer, DestroyingBackwardGivesTheBitsOfBackward) {
   std::copy(F.begin(), F.end(), F_off.begin());
   layer.backward_ext_destroying(F_off, std::span<double>(back_off.data() + 1, expected.size()));
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), back_off.begin() + 1));
+}
+
+// The forms for hot paths that fold the division by the point count into
+// their own pass, or that lend the transform their own work spectrum, give
+// the bits of the plain forms: on extended grids whose point count is a
+// power of two (a product with the reciprocal) or not (a division), with
+// arrays of the library's alignment and off it.
+TEST(FftLayer, UnscaledAndLentWorkFormsGiveTheBitsOfThePlainForms) {
+  for (const auto& [nx, ny, nx_ext, ny_ext] :
+       {std::array<std::int64_t, 4>{16, 8, 32, 16}, {12, 6, 18, 9}, {64, 1, 96, 1}, {32, 1, 64, 1}}) {
+    SCOPED_TRACE(nx_ext * ny_ext);
+    fft_layer layer(nx, ny, nx_ext, ny_ext);
+    const auto& z = layer.sizes();
+    const auto f = random_field(z.npts_ext, 7);
+    const std::size_t nh = static_cast<std::size_t>(z.nxh_ext * z.ny_ext);
+    std::vector<complex> scaled(nh);
+    layer.forward_ext(f, scaled);
+    const fft_layer::point_count_scaling s = layer.ext_scaling();
+    EXPECT_EQ(s.by_reciprocal, (z.npts_ext & (z.npts_ext - 1)) == 0);
+    fftw_array<complex> aligned(nh);
+    std::vector<double> raw_off(2 * nh + 1);
+    const std::span<complex> off(reinterpret_cast<complex*>(raw_off.data() + 1), nh);
+    for (const std::span<complex> F : {std::span<complex>(aligned.data(), nh), off}) {
+      layer.forward_ext_unscaled(f, F);
+      std::size_t differ = 0;
+      for (std::size_t i = 0; i < nh; ++i) {
+        const complex v = s.by_reciprocal ? complex(F[i].real() * s.factor, F[i].imag() * s.factor)
+                                          : complex(F[i].real() / s.factor, F[i].imag() / s.factor);
+        differ += std::memcmp(&v, &scaled[i], sizeof(complex)) != 0;
+      }
+      EXPECT_EQ(differ, 0u);
+    }
+    std::vector<complex> T(static_cast<std::size_t>(z.nxh * z.ny)), T2(T.size()), T3(T.size());
+    layer.forward_truncated(f, T);
+    layer.forward_truncated(f, std::span<complex>(aligned.data(), nh), T2);
+    layer.forward_truncated(f, off, T3);
+    EXPECT_EQ(std::memcmp(T.data(), T2.data(), T.size() * sizeof(complex)), 0);
+    EXPECT_EQ(std::memcmp(T.data(), T3.data(), T.size() * sizeof(complex)), 0);
+  }
 }
 
 // A real field's half spectrum with exactly conjugate-symmetric kx = 0 and
