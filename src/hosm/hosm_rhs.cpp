@@ -12,7 +12,7 @@
 namespace {
 
 // out = g * in for a real multiplier g of each complex value (both parts).
-KEPLI_HOSM_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const complex* in, complex* out,
+KEPLI_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const complex* in, complex* out,
                                              std::size_t count) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
@@ -28,7 +28,7 @@ KEPLI_HOSM_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const c
 // part the same two IEEE operations as the scaled transform's division
 // followed by scale_spectrum, without a pass of its own for the division.
 template <bool ByReciprocal>
-KEPLI_HOSM_VECTOR_CLONES void scale_unscaled_spectrum(const double* __restrict g, const complex* in, complex* out,
+KEPLI_VECTOR_CLONES void scale_unscaled_spectrum(const double* __restrict g, const complex* in, complex* out,
                                                       std::size_t count, double s) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
@@ -42,7 +42,7 @@ KEPLI_HOSM_VECTOR_CLONES void scale_unscaled_spectrum(const double* __restrict g
 
 // The same in place.
 template <bool ByReciprocal>
-KEPLI_HOSM_VECTOR_CLONES void scale_unscaled_spectrum_in_place(const double* __restrict g, complex* in_out,
+KEPLI_VECTOR_CLONES void scale_unscaled_spectrum_in_place(const double* __restrict g, complex* in_out,
                                                                std::size_t count, double s) {
   double* __restrict b = reinterpret_cast<double*>(in_out);
   for (std::size_t i = 0; i < count; ++i) {
@@ -54,7 +54,7 @@ KEPLI_HOSM_VECTOR_CLONES void scale_unscaled_spectrum_in_place(const double* __r
 }
 
 // out = i k in: (re, im) -> (-k im, k re).
-KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum(const double* __restrict k, const complex* in, complex* out,
+KEPLI_VECTOR_CLONES void derivative_spectrum(const double* __restrict k, const complex* in, complex* out,
                                                   std::size_t count) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
@@ -68,14 +68,14 @@ KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum(const double* __restrict k, co
 // scale_spectrum and derivative_spectrum of count entries that are zero,
 // which are not read: the multiplier times +0 as the full forms give it
 // (with its sign, or a NaN of an infinite multiplier).
-KEPLI_HOSM_VECTOR_CLONES void scale_zero_spectrum(const double* __restrict g, complex* out, std::size_t count) {
+KEPLI_VECTOR_CLONES void scale_zero_spectrum(const double* __restrict g, complex* out, std::size_t count) {
   double* __restrict b = reinterpret_cast<double*>(out);
   for (std::size_t i = 0; i < count; ++i) {
     b[2 * i] = g[i] * 0.0;
     b[2 * i + 1] = g[i] * 0.0;
   }
 }
-KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict k, complex* out,
+KEPLI_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict k, complex* out,
                                                        std::size_t count) {
   double* __restrict b = reinterpret_cast<double*>(out);
   for (std::size_t i = 0; i < count; ++i) {
@@ -85,7 +85,7 @@ KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict 
 }
 
 // derivative_spectrum and derivative_zero_spectrum with one k for all entries.
-KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum_uniform(double k, const complex* in, complex* out,
+KEPLI_VECTOR_CLONES void derivative_spectrum_uniform(double k, const complex* in, complex* out,
                                                           std::size_t count) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
@@ -95,7 +95,7 @@ KEPLI_HOSM_VECTOR_CLONES void derivative_spectrum_uniform(double k, const comple
     b[2 * i + 1] = k * re;
   }
 }
-KEPLI_HOSM_VECTOR_CLONES void derivative_zero_spectrum_uniform(double k, complex* out, std::size_t count) {
+KEPLI_VECTOR_CLONES void derivative_zero_spectrum_uniform(double k, complex* out, std::size_t count) {
   double* __restrict b = reinterpret_cast<double*>(out);
   const double re = -(k * 0.0), im = k * 0.0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -505,7 +505,7 @@ inline void nonlinear_at(std::int32_t M_runtime, std::size_t i, const nonlinear_
 // beyond the compiled ones keep their partial sums in scratch, shared by all
 // points.
 template <std::int32_t Order, bool TwoD, bool LastSums>
-KEPLI_HOSM_VECTOR_CLONES void nonlinear_kernel(std::int32_t M, std::size_t ne, const nonlinear_fields& f,
+KEPLI_VECTOR_CLONES void nonlinear_kernel(std::int32_t M, std::size_t ne, const nonlinear_fields& f,
                                                double* scratch) {
   if constexpr (Order > 0) {
 #pragma GCC ivdep

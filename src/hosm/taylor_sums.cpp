@@ -7,7 +7,7 @@ namespace {
 // points (w may be d[0], at the same point), which the loop asserts to the
 // compiler instead of testing it at run time.
 template <std::int32_t Order, bool WithW, bool WithNext>
-KEPLI_HOSM_VECTOR_CLONES void taylor_pass(std::int32_t m_runtime, std::size_t ne, const double* eta,
+KEPLI_VECTOR_CLONES void taylor_pass(std::int32_t m_runtime, std::size_t ne, const double* eta,
                                           const double* const* d, const double* inv_fact, double* w,
                                           double* next) {
 #pragma GCC ivdep

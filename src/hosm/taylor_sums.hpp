@@ -17,19 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The pointwise loops of the right-hand side are memory-bound on large grids
-// and compute-bound on small ones, where wider vector units pay. Each element
-// is the same IEEE operations in the same order whatever the vector width
-// (no contraction into fused multiply-adds), so every variant gives the same
-// bits.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define KEPLI_HOSM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef KEPLI_HOSM_VECTOR_CLONES
-#define KEPLI_HOSM_VECTOR_CLONES
-#endif
+#include "numerics/vector_clones.hpp"
 
 void taylor_sums(std::int32_t m, std::size_t points, const double* eta, const double* const* d,
                  const double* inv_fact, double* w, double* next);

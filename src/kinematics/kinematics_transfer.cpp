@@ -28,6 +28,7 @@
 
 #include "kinematics/kinematics.hpp"
 #include "numerics/complex.hpp"
+#include "numerics/vector_clones.hpp"
 
 namespace {
 
@@ -70,7 +71,7 @@ double factorial_of(int l, const double* table) {
 // out = G_l S, G_l = |k|^l T for odd l and |k|^l for even l, |k|^l by
 // repeated multiplication; G_l multiplies both parts of a coefficient.
 template <int L>
-void multiply_derivative(int l_run, std::size_t count, const double* k, const double* T, const complex* S,
+KEPLI_VECTOR_CLONES void multiply_derivative(int l_run, std::size_t count, const double* k, const double* T, const complex* S,
                          complex* out) {
   const int l = L > 0 ? L : l_run;
   const double* s = reinterpret_cast<const double*>(S);
@@ -89,7 +90,7 @@ void multiply_derivative(int l_run, std::size_t count, const double* k, const do
 // fields R_l of order j: P_j = - sum d^l/l! R_l, out = (F or out) + P_j,
 // and P_j kept in next for the next order.
 template <int L, bool First, bool Keep, class Height>
-void to_level_pass(int n_run, std::size_t ne, Height d, const double* const* R, const double* fac,
+KEPLI_VECTOR_CLONES void to_level_pass(int n_run, std::size_t ne, Height d, const double* const* R, const double* fac,
                    const double* F, double* out, double* next) {
   const int n = L > 0 ? L : n_run;
 #pragma GCC ivdep
@@ -113,7 +114,7 @@ void to_level_pass(int n_run, std::size_t ne, Height d, const double* const* R, 
 // Q_(m+1) = P_(m+1) + sum b^l/l! D_l, out = (F or out) + Q_(m+1), and
 // P_(m+1) kept in next.
 template <int L, bool First, bool Keep, class Height>
-void between_pass(int n_run, std::size_t ne, Height a, Height b, const double* const* D, const double* fac,
+KEPLI_VECTOR_CLONES void between_pass(int n_run, std::size_t ne, Height a, Height b, const double* const* D, const double* fac,
                   const double* F, double* out, double* next) {
   const int n = L > 0 ? L : n_run;
 #pragma GCC ivdep
@@ -142,7 +143,7 @@ void between_pass(int n_run, std::size_t ne, Height a, Height b, const double* c
 // fields R_l: W_j = sum eta^(l-1)/(l-1)! R_l to sink(i, W_j) and, for the
 // next order, V = - sum eta^l/l! R_l into next.
 template <int L, bool More, class Sink>
-void modal_pass(int n_run, std::size_t ne, const double* eta, const double* const* R, const double* fac,
+KEPLI_VECTOR_CLONES void modal_pass(int n_run, std::size_t ne, const double* eta, const double* const* R, const double* fac,
                 double* next, Sink& sink) {
   const int n = L > 0 ? L : n_run;
 #pragma GCC ivdep

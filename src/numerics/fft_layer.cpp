@@ -1,4 +1,5 @@
 #include "numerics/fft_layer.hpp"
+#include "numerics/vector_clones.hpp"
 
 #include <climits>
 #include <cstring>
@@ -68,16 +69,7 @@ void with_scale(std::int64_t divisor, F&& f) {
 }
 
 // The scaling pass costs a noticeable part of a transform of a few thousand
-// points; wider vector units halve it. Each element is one IEEE product or
-// quotient whatever the vector width, so every variant gives the same bits.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define KEPLI_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef KEPLI_VECTOR_CLONES
-#define KEPLI_VECTOR_CLONES
-#endif
+// points; wider vector units halve it.
 
 // out = in / divisor for count complex values (in place when out == in), as
 // plain doubles so the loops vectorise.
