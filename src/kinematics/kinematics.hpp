@@ -207,10 +207,12 @@ class kinematics {
   };
   // The work arrays of the transfer for orders up to order: the next modal
   // field (order >= 3), the derivative fields of one order (order - 1
-  // fields), the modal fields' spectra (order - 1), the multiplied spectrum
-  // that a backward transform consumes, the field carried through the
-  // sub-steps, l! for l = 0 .. order, and the depth factor of a level other
-  // than z = 0 over finite depth (filled by potential_at_level).
+  // fields), the modal fields' spectra (order - 1, unscaled forward
+  // transforms, divided by the point count as they are multiplied), the
+  // multiplied spectrum that a backward transform consumes, the field
+  // carried through the sub-steps, l! for l = 0 .. order, and the depth
+  // factor of a level other than z = 0 over finite depth (filled by
+  // potential_at_level).
   // The fields and spectra lie in the scratch area; l! and the depth factor
   // are the object's own.
   struct transfer_workspace {

@@ -68,11 +68,29 @@ double factorial_of(int l, const double* table) {
     return table[l];
 }
 
+// How a modal field's spectrum reaches the multiplication by G_l: as
+// forward_ext scaled it, or unscaled (forward_ext_unscaled) and divided by
+// the point count on the way in, as ext_scaling says.
+enum class spectrum_scaling { scaled, by_reciprocal, by_division };
+
+// A modal field's spectrum as derivative_fields reads it: unscaled when it
+// comes from the transfer's own forward transform, which leaves the
+// division by the point count to the pass that multiplies by G_l (one pass
+// over the extended spectrum less per transform).
+struct modal_spectrum {
+  const complex* data;
+  bool unscaled;
+};
+
 // out = G_l S, G_l = |k|^l T for odd l and |k|^l for even l, |k|^l by
-// repeated multiplication; G_l multiplies both parts of a coefficient.
-template <int L>
-KEPLI_VECTOR_CLONES void multiply_derivative(int l_run, std::size_t count, const double* k, const double* T, const complex* S,
-                         complex* out) {
+// repeated multiplication; G_l multiplies both parts of a coefficient. An
+// unscaled S is first divided by the point count in a register (s times the
+// reciprocal, or s divided by the count), the value the scaled transform
+// would have stored, so every derivative order that reads the spectrum
+// gets the product of the scaled one bit for bit.
+template <int L, spectrum_scaling Scaling>
+KEPLI_VECTOR_CLONES void multiply_derivative(int l_run, std::size_t count, const double* k, const double* T,
+                                             const complex* S, double c, complex* out) {
   const int l = L > 0 ? L : l_run;
   const double* s = reinterpret_cast<const double*>(S);
   double* o = reinterpret_cast<double*>(out);
@@ -81,8 +99,16 @@ KEPLI_VECTOR_CLONES void multiply_derivative(int l_run, std::size_t count, const
     double K = k[i];
     for (int j = 1; j < l; ++j) K *= k[i];
     const double g = l % 2 == 1 ? K * T[i] : K;
-    o[2 * i] = g * s[2 * i];
-    o[2 * i + 1] = g * s[2 * i + 1];
+    double re = s[2 * i], im = s[2 * i + 1];
+    if constexpr (Scaling == spectrum_scaling::by_reciprocal) {
+      re = re * c;
+      im = im * c;
+    } else if constexpr (Scaling == spectrum_scaling::by_division) {
+      re = re / c;
+      im = im / c;
+    }
+    o[2 * i] = g * re;
+    o[2 * i + 1] = g * im;
   }
 }
 
@@ -200,10 +226,21 @@ std::span<double> kinematics::transfer_field(std::int32_t order) const {
 template <class Spectrum>
 void kinematics::derivative_fields(std::int32_t count, std::span<const double> depth_factor,
                                    Spectrum&& spectrum) const {
+  const fft_layer::point_count_scaling unscaled = fft_.ext_scaling();
   for (int l = 1; l <= count; ++l) {
+    const modal_spectrum S = spectrum(l);
     with_terms(l, [&](auto L) {
-      multiply_derivative<L>(l, work_.product.size(), k_ext_.data(), depth_factor.data(), spectrum(l),
-                             work_.product.data());
+      auto multiply = [&](auto scaling, double c) {
+        multiply_derivative<L, scaling>(l, work_.product.size(), k_ext_.data(), depth_factor.data(), S.data, c,
+                                        work_.product.data());
+      };
+      using enum spectrum_scaling;
+      if (!S.unscaled)
+        multiply(std::integral_constant<spectrum_scaling, scaled>{}, 1.0);
+      else if (unscaled.by_reciprocal)
+        multiply(std::integral_constant<spectrum_scaling, by_reciprocal>{}, unscaled.factor);
+      else
+        multiply(std::integral_constant<spectrum_scaling, by_division>{}, unscaled.factor);
     });
     fft_.backward_ext_destroying(work_.product, work_.derivatives[std::size_t(l - 1)]);
   }
@@ -219,7 +256,11 @@ void kinematics::modal_slices(std::span<const double> eta_e, std::span<const com
   require_size("modal_potentials", psih_e.size(), k_ext_.size());
   const double* fac = w.factorial.data();
   // S_1 = psih, S_(j+1) from the next modal potential V of order j.
-  auto S = [&](int j) { return j == 1 ? psih_e.data() : w.spectra[std::size_t(j - 2)].data(); };
+  // (psih is the caller's scaled spectrum, the others unscaled transforms.)
+  auto S = [&](int j) {
+    if (j == 1) return modal_spectrum{psih_e.data(), false};
+    return modal_spectrum{w.spectra[std::size_t(j - 2)].data(), true};
+  };
   for (int j = 1; j <= count; ++j) {
     // R_l = Dz^l phi^(j+1-l); W_j = sum eta^(l-1)/(l-1)! R_l and, for the
     // next order, V = - sum eta^l/l! R_l.
@@ -232,7 +273,7 @@ void kinematics::modal_slices(std::span<const double> eta_e, std::span<const com
       else
         modal_pass<L, false>(j, ne, eta_e.data(), w.rows.data(), fac, w.next.data(), at_point);
     });
-    if (more) fft_.forward_ext(w.next, w.spectra[std::size_t(j - 1)]);
+    if (more) fft_.forward_ext_unscaled(w.next, w.spectra[std::size_t(j - 1)]);
   }
 }
 
@@ -265,8 +306,9 @@ void kinematics::carry_to_level(std::span<const double> field, heights d, std::s
   // P_1 = F; P_j = - sum_(l < j) d^l/l! Dz^l P_(j-l), the result
   // P_1 + ... + P_M summed as the P_j are complete.
   for (int j = 2; j <= M; ++j) {
-    fft_.forward_ext(j == 2 ? field : std::span<const double>(w.next), w.spectra[std::size_t(j - 2)]);
-    derivative_fields(j - 1, depth_factor, [&](int l) { return w.spectra[std::size_t(j - l - 1)].data(); });
+    fft_.forward_ext_unscaled(j == 2 ? field : std::span<const double>(w.next), w.spectra[std::size_t(j - 2)]);
+    derivative_fields(j - 1, depth_factor,
+                      [&](int l) { return modal_spectrum{w.spectra[std::size_t(j - l - 1)].data(), true}; });
     with_terms(j - 1, [&](auto L) {
       with_flags(j == 2, j < M, [&](auto first, auto keep) {
         to_level_pass<L, first, keep>(j - 1, ne, d, w.rows.data(), fac, field.data(), out.data(), w.next.data());
@@ -289,8 +331,9 @@ void kinematics::carry_between_levels(std::span<const double> field, heights a, 
   // its part on z + b, Q_(m+1) = P_(m+1) + sum_l b^l/l! D_l; the result
   // Q_1 + ... + Q_M with Q_1 = F.
   for (int m = 1; m < M; ++m) {
-    fft_.forward_ext(m == 1 ? field : std::span<const double>(w.next), w.spectra[std::size_t(m - 1)]);
-    derivative_fields(m, depth_factor, [&](int l) { return w.spectra[std::size_t(m - l)].data(); });
+    fft_.forward_ext_unscaled(m == 1 ? field : std::span<const double>(w.next), w.spectra[std::size_t(m - 1)]);
+    derivative_fields(m, depth_factor,
+                      [&](int l) { return modal_spectrum{w.spectra[std::size_t(m - l)].data(), true}; });
     with_terms(m, [&](auto L) {
       with_flags(m == 1, m + 1 < M, [&](auto first, auto keep) {
         between_pass<L, first, keep>(m, ne, a, b, w.rows.data(), fac, field.data(), out.data(), w.next.data());
