@@ -11,9 +11,11 @@
 
 namespace {
 
+using scaling = fft_layer::point_count_scaling;
+
 // out = g * in for a real multiplier g of each complex value (both parts).
 KEPLI_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const complex* in, complex* out,
-                                             std::size_t count) {
+                                        std::size_t count) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
   for (std::size_t i = 0; i < count; ++i) {
@@ -23,39 +25,35 @@ KEPLI_VECTOR_CLONES void scale_spectrum(const double* __restrict g, const comple
 }
 
 // scale_spectrum of a spectrum that an unscaled forward transform left, so
-// still to be divided by the point count (by a product with its reciprocal
-// s, or a division by it, as ByReciprocal says): out = g * (in scaled), each
-// part the same two IEEE operations as the scaled transform's division
-// followed by scale_spectrum, without a pass of its own for the division.
+// still to be divided by the point count as ByReciprocal and s say
+// (fft_layer::point_count_scaling): out = g * (in divided), each part the
+// same two IEEE operations as the scaled transform's division followed by
+// scale_spectrum, without a pass of its own for the division.
 template <bool ByReciprocal>
 KEPLI_VECTOR_CLONES void scale_unscaled_spectrum(const double* __restrict g, const complex* in, complex* out,
-                                                      std::size_t count, double s) {
+                                                 std::size_t count, double s) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
   for (std::size_t i = 0; i < count; ++i) {
-    const double re = ByReciprocal ? a[2 * i] * s : a[2 * i] / s;
-    const double im = ByReciprocal ? a[2 * i + 1] * s : a[2 * i + 1] / s;
-    b[2 * i] = g[i] * re;
-    b[2 * i + 1] = g[i] * im;
+    b[2 * i] = g[i] * scaling::apply<ByReciprocal>(a[2 * i], s);
+    b[2 * i + 1] = g[i] * scaling::apply<ByReciprocal>(a[2 * i + 1], s);
   }
 }
 
 // The same in place.
 template <bool ByReciprocal>
 KEPLI_VECTOR_CLONES void scale_unscaled_spectrum_in_place(const double* __restrict g, complex* in_out,
-                                                               std::size_t count, double s) {
+                                                          std::size_t count, double s) {
   double* __restrict b = reinterpret_cast<double*>(in_out);
   for (std::size_t i = 0; i < count; ++i) {
-    const double re = ByReciprocal ? b[2 * i] * s : b[2 * i] / s;
-    const double im = ByReciprocal ? b[2 * i + 1] * s : b[2 * i + 1] / s;
-    b[2 * i] = g[i] * re;
-    b[2 * i + 1] = g[i] * im;
+    b[2 * i] = g[i] * scaling::apply<ByReciprocal>(b[2 * i], s);
+    b[2 * i + 1] = g[i] * scaling::apply<ByReciprocal>(b[2 * i + 1], s);
   }
 }
 
 // out = i k in: (re, im) -> (-k im, k re).
 KEPLI_VECTOR_CLONES void derivative_spectrum(const double* __restrict k, const complex* in, complex* out,
-                                                  std::size_t count) {
+                                             std::size_t count) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
   for (std::size_t i = 0; i < count; ++i) {
@@ -76,7 +74,7 @@ KEPLI_VECTOR_CLONES void scale_zero_spectrum(const double* __restrict g, complex
   }
 }
 KEPLI_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict k, complex* out,
-                                                       std::size_t count) {
+                                                  std::size_t count) {
   double* __restrict b = reinterpret_cast<double*>(out);
   for (std::size_t i = 0; i < count; ++i) {
     b[2 * i] = -(k[i] * 0.0);
@@ -86,7 +84,7 @@ KEPLI_VECTOR_CLONES void derivative_zero_spectrum(const double* __restrict k, co
 
 // derivative_spectrum and derivative_zero_spectrum with one k for all entries.
 KEPLI_VECTOR_CLONES void derivative_spectrum_uniform(double k, const complex* in, complex* out,
-                                                          std::size_t count) {
+                                                     std::size_t count) {
   const double* __restrict a = reinterpret_cast<const double*>(in);
   double* __restrict b = reinterpret_cast<double*>(out);
   for (std::size_t i = 0; i < count; ++i) {
@@ -382,17 +380,13 @@ void hosm_rhs::vertical_velocity_recursion(std::span<const double> eta_ext, std:
       // The potentials of orders 2 and up are kept as their unscaled
       // forward transforms: the division by the point count comes with
       // their multipliers.
-      const double s = scaling_.factor;
-      if (src_order > 1 && src_order == M) {  // the last potential, in spec
-        if (scaling_.by_reciprocal)
-          scale_unscaled_spectrum_in_place<true>(g, spec, nhe, s);
-        else
-          scale_unscaled_spectrum_in_place<false>(g, spec, nhe, s);
-      } else if (src_order > 1) {
-        if (scaling_.by_reciprocal)
-          scale_unscaled_spectrum<true>(g, src, spec, nhe, s);
-        else
-          scale_unscaled_spectrum<false>(g, src, spec, nhe, s);
+      if (src_order > 1) {
+        scaling_.visit([&](auto by_reciprocal) {
+          if (src_order == M)  // the last potential, in spec
+            scale_unscaled_spectrum_in_place<by_reciprocal>(g, spec, nhe, scaling_.factor);
+          else
+            scale_unscaled_spectrum<by_reciprocal>(g, src, spec, nhe, scaling_.factor);
+        });
       } else if (padded) {
         padded_pass<true>(
             padded_row_filled_, nhe / padded_row_filled_.size(),
@@ -506,7 +500,7 @@ inline void nonlinear_at(std::int32_t M_runtime, std::size_t i, const nonlinear_
 // points.
 template <std::int32_t Order, bool TwoD, bool LastSums>
 KEPLI_VECTOR_CLONES void nonlinear_kernel(std::int32_t M, std::size_t ne, const nonlinear_fields& f,
-                                               double* scratch) {
+                                          double* scratch) {
   if constexpr (Order > 0) {
 #pragma GCC ivdep
     for (std::size_t i = 0; i < ne; ++i) {

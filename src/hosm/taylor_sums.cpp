@@ -8,8 +8,8 @@ namespace {
 // compiler instead of testing it at run time.
 template <std::int32_t Order, bool WithW, bool WithNext>
 KEPLI_VECTOR_CLONES void taylor_pass(std::int32_t m_runtime, std::size_t ne, const double* eta,
-                                          const double* const* d, const double* inv_fact, double* w,
-                                          double* next) {
+                                     const double* const* d, const double* inv_fact, double* w,
+                                     double* next) {
 #pragma GCC ivdep
   for (std::size_t i = 0; i < ne; ++i) {
     double wi, ni;

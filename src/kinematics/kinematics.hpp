@@ -169,8 +169,8 @@ class kinematics {
     return cache.values;
   }
   // The getter of one extended cache: fill(cache) unless its flag is set.
-  template <class T, class Fill>
-  const std::vector<T>& extended_field(extended which, std::vector<T>& cache, Fill&& fill) const {
+  template <class Cache, class Fill>
+  const Cache& extended_field(extended which, Cache& cache, Fill&& fill) const {
     if (!is_filled(which)) {
       fill(cache);
       filled_ = filled_ | which;
@@ -239,11 +239,7 @@ class kinematics {
   std::span<const T> scratch_field(extended which, std::span<T>& cache, Fill&& fill) const {
     reserve_extended();
     claim_scratch();
-    if (!is_filled(which)) {
-      fill(cache);
-      filled_ = filled_ | which;
-    }
-    return cache;
+    return extended_field(which, cache, fill);
   }
   // Claims the scratch area; when another component has worked there since,
   // lays the arrays out again, the extended caches empty.

@@ -68,27 +68,24 @@ double factorial_of(int l, const double* table) {
     return table[l];
 }
 
-// How a modal field's spectrum reaches the multiplication by G_l: as
-// forward_ext scaled it, or unscaled (forward_ext_unscaled) and divided by
-// the point count on the way in, as ext_scaling says.
-enum class spectrum_scaling { scaled, by_reciprocal, by_division };
-
 // A modal field's spectrum as derivative_fields reads it: unscaled when it
-// comes from the transfer's own forward transform, which leaves the
-// division by the point count to the pass that multiplies by G_l (one pass
-// over the extended spectrum less per transform).
+// comes from the transfer's own forward transform (forward_ext_unscaled),
+// which leaves the division by the point count to the pass that multiplies
+// by G_l (one pass over the extended spectrum less per transform).
 struct modal_spectrum {
   const complex* data;
   bool unscaled;
 };
 
+using scaling = fft_layer::point_count_scaling;
+
 // out = G_l S, G_l = |k|^l T for odd l and |k|^l for even l, |k|^l by
 // repeated multiplication; G_l multiplies both parts of a coefficient. An
-// unscaled S is first divided by the point count in a register (s times the
-// reciprocal, or s divided by the count), the value the scaled transform
-// would have stored, so every derivative order that reads the spectrum
-// gets the product of the scaled one bit for bit.
-template <int L, spectrum_scaling Scaling>
+// Unscaled S is first divided by the point count in a register, as
+// ByReciprocal and c say, to the value the scaled transform would have
+// stored, so every derivative order that reads the spectrum gets the
+// product of the scaled one bit for bit.
+template <int L, bool Unscaled, bool ByReciprocal>
 KEPLI_VECTOR_CLONES void multiply_derivative(int l_run, std::size_t count, const double* k, const double* T,
                                              const complex* S, double c, complex* out) {
   const int l = L > 0 ? L : l_run;
@@ -100,12 +97,9 @@ KEPLI_VECTOR_CLONES void multiply_derivative(int l_run, std::size_t count, const
     for (int j = 1; j < l; ++j) K *= k[i];
     const double g = l % 2 == 1 ? K * T[i] : K;
     double re = s[2 * i], im = s[2 * i + 1];
-    if constexpr (Scaling == spectrum_scaling::by_reciprocal) {
-      re = re * c;
-      im = im * c;
-    } else if constexpr (Scaling == spectrum_scaling::by_division) {
-      re = re / c;
-      im = im / c;
+    if constexpr (Unscaled) {
+      re = scaling::apply<ByReciprocal>(re, c);
+      im = scaling::apply<ByReciprocal>(im, c);
     }
     o[2 * i] = g * re;
     o[2 * i + 1] = g * im;
@@ -117,7 +111,7 @@ KEPLI_VECTOR_CLONES void multiply_derivative(int l_run, std::size_t count, const
 // and P_j kept in next for the next order.
 template <int L, bool First, bool Keep, class Height>
 KEPLI_VECTOR_CLONES void to_level_pass(int n_run, std::size_t ne, Height d, const double* const* R, const double* fac,
-                   const double* F, double* out, double* next) {
+                                       const double* F, double* out, double* next) {
   const int n = L > 0 ? L : n_run;
 #pragma GCC ivdep
   for (std::size_t i = 0; i < ne; ++i) {
@@ -140,8 +134,8 @@ KEPLI_VECTOR_CLONES void to_level_pass(int n_run, std::size_t ne, Height d, cons
 // Q_(m+1) = P_(m+1) + sum b^l/l! D_l, out = (F or out) + Q_(m+1), and
 // P_(m+1) kept in next.
 template <int L, bool First, bool Keep, class Height>
-KEPLI_VECTOR_CLONES void between_pass(int n_run, std::size_t ne, Height a, Height b, const double* const* D, const double* fac,
-                  const double* F, double* out, double* next) {
+KEPLI_VECTOR_CLONES void between_pass(int n_run, std::size_t ne, Height a, Height b, const double* const* D,
+                                      const double* fac, const double* F, double* out, double* next) {
   const int n = L > 0 ? L : n_run;
 #pragma GCC ivdep
   for (std::size_t i = 0; i < ne; ++i) {
@@ -169,8 +163,8 @@ KEPLI_VECTOR_CLONES void between_pass(int n_run, std::size_t ne, Height a, Heigh
 // fields R_l: W_j = sum eta^(l-1)/(l-1)! R_l to sink(i, W_j) and, for the
 // next order, V = - sum eta^l/l! R_l into next.
 template <int L, bool More, class Sink>
-KEPLI_VECTOR_CLONES void modal_pass(int n_run, std::size_t ne, const double* eta, const double* const* R, const double* fac,
-                double* next, Sink& sink) {
+KEPLI_VECTOR_CLONES void modal_pass(int n_run, std::size_t ne, const double* eta, const double* const* R,
+                                    const double* fac, double* next, Sink& sink) {
   const int n = L > 0 ? L : n_run;
 #pragma GCC ivdep
   for (std::size_t i = 0; i < ne; ++i) {
@@ -226,21 +220,19 @@ std::span<double> kinematics::transfer_field(std::int32_t order) const {
 template <class Spectrum>
 void kinematics::derivative_fields(std::int32_t count, std::span<const double> depth_factor,
                                    Spectrum&& spectrum) const {
-  const fft_layer::point_count_scaling unscaled = fft_.ext_scaling();
+  const scaling division = fft_.ext_scaling();
   for (int l = 1; l <= count; ++l) {
     const modal_spectrum S = spectrum(l);
     with_terms(l, [&](auto L) {
-      auto multiply = [&](auto scaling, double c) {
-        multiply_derivative<L, scaling>(l, work_.product.size(), k_ext_.data(), depth_factor.data(), S.data, c,
-                                        work_.product.data());
+      auto multiply = [&](auto unscaled, auto by_reciprocal) {
+        multiply_derivative<L, unscaled, by_reciprocal>(l, work_.product.size(), k_ext_.data(),
+                                                        depth_factor.data(), S.data, division.factor,
+                                                        work_.product.data());
       };
-      using enum spectrum_scaling;
-      if (!S.unscaled)
-        multiply(std::integral_constant<spectrum_scaling, scaled>{}, 1.0);
-      else if (unscaled.by_reciprocal)
-        multiply(std::integral_constant<spectrum_scaling, by_reciprocal>{}, unscaled.factor);
+      if (S.unscaled)
+        division.visit([&](auto by_reciprocal) { multiply(std::true_type{}, by_reciprocal); });
       else
-        multiply(std::integral_constant<spectrum_scaling, by_division>{}, unscaled.factor);
+        multiply(std::false_type{}, std::false_type{});
     });
     fft_.backward_ext_destroying(work_.product, work_.derivatives[std::size_t(l - 1)]);
   }

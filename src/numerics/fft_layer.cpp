@@ -44,8 +44,17 @@ bool overlaps(std::span<const double> f, std::span<const complex> F) {
 
 bool is_power_of_two(std::int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// Division of spectra by a point count. For a power of two the product with
-// the exact reciprocal equals the quotient bit for bit and is cheaper.
+// How a forward transform divides by a point count: for a power of two the
+// product with the exact reciprocal equals the quotient bit for bit and is
+// cheaper.
+fft_layer::point_count_scaling scaling_of(std::int64_t count) {
+  const double d = static_cast<double>(count);
+  if (is_power_of_two(count)) return {true, 1.0 / d};
+  return {false, d};
+}
+
+// The division by a point count as a functor on complex values, for the
+// padding and truncation loops.
 struct unscaled {
   complex operator()(complex c) const { return c; }
 };
@@ -60,12 +69,13 @@ struct divided_by {
 
 template <class F>
 void with_scale(std::int64_t divisor, F&& f) {
+  const fft_layer::point_count_scaling s = scaling_of(divisor);
   if (divisor == 1)
     f(unscaled{});
-  else if (is_power_of_two(divisor))
-    f(times_reciprocal{1.0 / static_cast<double>(divisor)});
+  else if (s.by_reciprocal)
+    f(times_reciprocal{s.factor});
   else
-    f(divided_by{static_cast<double>(divisor)});
+    f(divided_by{s.factor});
 }
 
 // The scaling pass costs a noticeable part of a transform of a few thousand
@@ -74,22 +84,22 @@ void with_scale(std::int64_t divisor, F&& f) {
 // out = in / divisor for count complex values (in place when out == in), as
 // plain doubles so the loops vectorise.
 KEPLI_VECTOR_CLONES void scaled_copy(const complex* in, complex* out, std::int64_t count, std::int64_t divisor) {
+  using scaling = fft_layer::point_count_scaling;
   const double* a = reinterpret_cast<const double*>(in);
   double* b = reinterpret_cast<double*>(out);
   const std::int64_t m = 2 * count;
-  const double d = static_cast<double>(divisor);
-  const double r = 1.0 / d;
-  const bool reciprocal = is_power_of_two(divisor);
+  const scaling s = scaling_of(divisor);
+  const double c = s.factor;
   if (a == b) {
-    if (reciprocal)
-      for (std::int64_t i = 0; i < m; ++i) b[i] *= r;
+    if (s.by_reciprocal)
+      for (std::int64_t i = 0; i < m; ++i) b[i] = scaling::apply<true>(b[i], c);
     else
-      for (std::int64_t i = 0; i < m; ++i) b[i] /= d;
+      for (std::int64_t i = 0; i < m; ++i) b[i] = scaling::apply<false>(b[i], c);
   } else {
-    if (reciprocal)
-      for (std::int64_t i = 0; i < m; ++i) b[i] = a[i] * r;
+    if (s.by_reciprocal)
+      for (std::int64_t i = 0; i < m; ++i) b[i] = scaling::apply<true>(a[i], c);
     else
-      for (std::int64_t i = 0; i < m; ++i) b[i] = a[i] / d;
+      for (std::int64_t i = 0; i < m; ++i) b[i] = scaling::apply<false>(a[i], c);
   }
 }
 
@@ -129,15 +139,21 @@ void run_c2r(const fftw_plan_owner& plan, complex* work_in, double* work_out, st
   }
 }
 
-// Executes an r2c plan and divides by the point count: straight into the
-// caller's spectrum when it has the plan's alignment (then scaled in place,
-// which keeps the working set that of the bare transform), else through the
-// plan's own output.
+// Executes an r2c plan into the caller's spectrum F when it has the plan's
+// alignment (which keeps the working set that of the bare transform), else
+// into the plan's own output; returns where the spectrum is.
+complex* run_r2c_into(const fftw_plan_owner& plan, double* work_in, complex* work_out, std::span<const double> f,
+                      std::span<complex> F) {
+  complex* out = plan_aligned(F.data()) && !overlaps(f, F) ? F.data() : work_out;
+  run_r2c(plan, work_in, out, f);
+  return out;
+}
+
+// Executes an r2c plan and divides by the point count, into F (scaled in
+// place when the transform went straight there).
 void run_r2c_scaled(const fftw_plan_owner& plan, double* work_in, complex* work_out, std::span<const double> f,
                     std::span<complex> F, std::int64_t divisor) {
-  const bool direct = plan_aligned(F.data()) && !overlaps(f, F);
-  complex* out = direct ? F.data() : work_out;
-  run_r2c(plan, work_in, out, f);
+  complex* out = run_r2c_into(plan, work_in, work_out, f, F);
   scaled_copy(out, F.data(), static_cast<std::int64_t>(F.size()), divisor);
 }
 
@@ -238,17 +254,11 @@ void fft_layer::forward_ext(std::span<const double> f, std::span<complex> F) {
 void fft_layer::forward_ext_unscaled(std::span<const double> f, std::span<complex> F) {
   check_size("fft_forward_ext", "argument", f.size(), ext_.npts);
   check_size("fft_forward_ext", "result", F.size(), ext_.nxh * ext_.ny);
-  const bool direct = plan_aligned(F.data()) && !overlaps(f, F);
-  run_r2c(ext_.forward, ext_.real.data(), direct ? F.data() : ext_.half.data(), f);
-  if (!direct) std::memcpy(F.data(), ext_.half.data(), F.size_bytes());
+  const complex* out = run_r2c_into(ext_.forward, ext_.real.data(), ext_.half.data(), f, F);
+  if (out != F.data()) std::memcpy(F.data(), out, F.size_bytes());
 }
 
-fft_layer::point_count_scaling fft_layer::ext_scaling() const {
-  // As scaled_copy scales.
-  const double d = static_cast<double>(ext_.npts);
-  if (is_power_of_two(ext_.npts)) return {true, 1.0 / d};
-  return {false, d};
-}
+fft_layer::point_count_scaling fft_layer::ext_scaling() const { return scaling_of(ext_.npts); }
 
 void fft_layer::backward(std::span<const complex> F, std::span<double> f) {
   check_size("fft_backward", "argument", F.size(), sim_.nxh * sim_.ny);
@@ -394,8 +404,7 @@ void fft_layer::forward_truncated(std::span<const double> f_ext, std::span<compl
   check_size("fft_forward_truncated", "argument", f_ext.size(), s_.npts_ext);
   check_size("fft_forward_truncated", "work", work.size(), s_.nxh_ext * s_.ny_ext);
   check_size("fft_forward_truncated", "result", T.size(), s_.nxh * s_.ny);
-  complex* out = plan_aligned(work.data()) && !overlaps(f_ext, work) ? work.data() : ext_.half.data();
-  run_r2c(ext_.forward, ext_.real.data(), out, f_ext);
+  const complex* out = run_r2c_into(ext_.forward, ext_.real.data(), ext_.half.data(), f_ext, work);
   spectrum_truncate_scaled(out, T.data(), s_.npts_ext);
 }
 

@@ -34,6 +34,7 @@
 #include <complex>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "numerics/complex.hpp"
@@ -84,6 +85,21 @@ class fft_layer {
   struct point_count_scaling {
     bool by_reciprocal;
     double factor;  // the reciprocal, or the count to divide by
+    // A value of an unscaled transform divided as the scaled transform
+    // divides it; ByReciprocal is by_reciprocal as a constant, so that a
+    // pass over a spectrum vectorises.
+    template <bool ByReciprocal>
+    static double apply(double v, double factor) {
+      return ByReciprocal ? v * factor : v / factor;
+    }
+    // f(std::true_type{}) or f(std::false_type{}) as by_reciprocal says.
+    template <class F>
+    void visit(F&& f) const {
+      if (by_reciprocal)
+        f(std::true_type{});
+      else
+        f(std::false_type{});
+    }
   };
   point_count_scaling ext_scaling() const;
   // As backward_ext, but F is scratch that the library may overwrite: with
